@@ -1,0 +1,18 @@
+#pragma once
+
+#include "EntrySummary.h"
+
+#include <QJsonObject>
+#include <QList>
+
+// One page of a list: its rows, how many entries match in all, and where the page starts.
+struct EntryPage {
+    QList<EntrySummary> entries;
+    qint64 total = 0;
+    qint64 offset = 0;
+
+    bool hasMore() const { return offset + entries.size() < total; }
+
+    QJsonObject toJson() const;
+    static EntryPage fromJson(const QJsonValue& value);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "EntryKind.h"
+#include "Mastery.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// One list row.
+struct EntrySummary {
+    QString id;
+    QString title;
+    QString english;
+    QString summary;
+    QString category;
+    EntryKind kind = EntryKind::Concept;
+    Mastery mastery = Mastery::New;
+    bool favorite = false;
+    // The 0-based place in the collection, when the list was asked for a collection.
+    std::optional<qint64> position;
+
+    QJsonObject toJson() const;
+    static EntrySummary fromJson(const QJsonValue& value);
+
+    friend bool operator==(const EntrySummary&, const EntrySummary&) = default;
+};

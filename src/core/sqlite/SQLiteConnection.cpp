@@ -1,0 +1,233 @@
+#include "SQLiteConnection.h"
+
+#include "model/LibraryError.h"
+#include "support/DescribedError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace {
+
+const QByteArray memoryPath = QByteArrayLiteral(":memory:");
+
+// Parses an optional sign followed by decimal digits within the 64-bit range; 0 otherwise.
+qint64 parseInteger(const QByteArray& text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return 0;
+    quint64 magnitude = 0;
+    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return 0;
+        const quint64 digit = quint64(c - '0');
+        if (magnitude > (limit - digit) / 10)
+            return 0;
+        magnitude = magnitude * 10 + digit;
+    }
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+}
+
+}
+
+// Hands a prepared statement back to the connection on every way out of a call.
+class SQLiteConnection::Lease {
+public:
+    Lease(SQLiteConnection& connection, sqlite3_stmt* statement, const QByteArray& sql)
+        : m_connection(connection), m_statement(statement), m_sql(sql)
+    {
+    }
+    ~Lease() { m_connection.recycle(m_statement, m_sql); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+private:
+    SQLiteConnection& m_connection;
+    sqlite3_stmt* m_statement;
+    const QByteArray& m_sql;
+};
+
+SQLiteConnection::SQLiteConnection(const QString& path)
+{
+    QByteArray target;
+    if (path.toUtf8() == memoryPath) {
+        target = memoryPath;
+    } else {
+        // An absolute path, so that a name that begins with "file:" is never read as a URI and a bare
+        // file name has a folder.
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const QString folder = QFileInfo(absolute).absolutePath();
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
+        if (error)
+            throw FileSystemError(error.value(), folder, QStringLiteral("创建文件夹"));
+        target = absolute.toUtf8();
+    }
+
+    sqlite3* handle = nullptr;
+    const int result = sqlite3_open_v2(target.constData(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (result != SQLITE_OK) {
+        QString text = QStringLiteral("无法打开词库");
+        if (handle) {
+            text = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_close(handle);
+        }
+        throw LibraryError::database(text);
+    }
+    m_db = handle;
+    sqlite3_busy_timeout(m_db, 5000);
+    try {
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA synchronous=NORMAL");
+        execute("PRAGMA foreign_keys=ON");
+    } catch (...) {
+        for (sqlite3_stmt* statement : std::as_const(m_statements))
+            sqlite3_finalize(statement);
+        m_statements.clear();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+SQLiteConnection::~SQLiteConnection()
+{
+    for (sqlite3_stmt* statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+QString SQLiteConnection::message() const
+{
+    if (!m_db)
+        return QStringLiteral("词库连接已关闭");
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+qint64 SQLiteConnection::changes() const
+{
+    return m_db ? sqlite3_changes64(m_db) : 0;
+}
+
+sqlite3_stmt* SQLiteConnection::prepare(const QByteArray& sql, const QList<SQLValue>& values)
+{
+    if (!m_db)
+        throw LibraryError::database(message());
+    sqlite3_stmt* statement = m_statements.take(sql);
+    if (!statement) {
+        const int result = sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr);
+        if (result != SQLITE_OK || !statement) {
+            const QString text = message();
+            sqlite3_finalize(statement);
+            throw LibraryError::database(text);
+        }
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const SQLValue& value = values.at(i);
+        const int index = int(i + 1);
+        int result = SQLITE_OK;
+        switch (value.type()) {
+        case SQLValue::Type::Text:
+            // A null pointer would bind NULL: an empty text needs a real (empty) string.
+            result = sqlite3_bind_text(statement, index, value.utf8().isEmpty() ? "" : value.utf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+            break;
+        case SQLValue::Type::Int:
+            result = sqlite3_bind_int64(statement, index, value.intValue());
+            break;
+        case SQLValue::Type::Double:
+            result = sqlite3_bind_double(statement, index, value.doubleValue());
+            break;
+        case SQLValue::Type::Null:
+            result = sqlite3_bind_null(statement, index);
+            break;
+        }
+        if (result != SQLITE_OK) {
+            const QString text = message();
+            sqlite3_finalize(statement);
+            throw LibraryError::database(text);
+        }
+    }
+    return statement;
+}
+
+void SQLiteConnection::recycle(sqlite3_stmt* statement, const QByteArray& sql)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_statements.size() < cacheLimit && !m_statements.contains(sql))
+        m_statements.insert(sql, statement);
+    else
+        sqlite3_finalize(statement);
+}
+
+void SQLiteConnection::execute(const QByteArray& sql, const QList<SQLValue>& values)
+{
+    sqlite3_stmt* statement = prepare(sql, values);
+    Lease lease(*this, statement, sql);
+    for (;;) {
+        const int result = sqlite3_step(statement);
+        if (result == SQLITE_ROW)
+            continue;
+        if (result == SQLITE_DONE)
+            return;
+        throw LibraryError::database(message());
+    }
+}
+
+void SQLiteConnection::forEachRow(const QByteArray& sql, const QList<SQLValue>& values, const RowHandler& handler)
+{
+    sqlite3_stmt* statement = prepare(sql, values);
+    Lease lease(*this, statement, sql);
+    QList<QByteArray> names;
+    for (;;) {
+        const int result = sqlite3_step(statement);
+        if (result == SQLITE_DONE)
+            return;
+        if (result != SQLITE_ROW)
+            throw LibraryError::database(message());
+        const int count = sqlite3_column_count(statement);
+        if (names.size() != count) {
+            names.clear();
+            for (int i = 0; i < count; ++i)
+                names.append(QByteArray(sqlite3_column_name(statement, i)));
+        }
+        SQLRow row;
+        for (int i = 0; i < count; ++i) {
+            if (sqlite3_column_type(statement, i) == SQLITE_NULL)
+                continue;
+            const unsigned char* text = sqlite3_column_text(statement, i);
+            row.append(names.at(i), QByteArray(reinterpret_cast<const char*>(text)));
+        }
+        handler(row);
+    }
+}
+
+QList<SQLRow> SQLiteConnection::rows(const QByteArray& sql, const QList<SQLValue>& values)
+{
+    QList<SQLRow> result;
+    forEachRow(sql, values, [&result](const SQLRow& row) { result.append(row); });
+    return result;
+}
+
+qint64 SQLiteConnection::scalar(const QByteArray& sql, const QList<SQLValue>& values)
+{
+    const QList<SQLRow> result = rows(sql, values);
+    if (result.isEmpty() || result.first().isEmpty())
+        return 0;
+    return parseInteger(result.first().firstValue());
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SQLRow.h"
+#include "SQLValue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The library core's one door to SQLite: one database, one statement at a time, positional
+// parameters, rows as maps of text, and a cache of at most 64 prepared statements.
+//
+// Not thread-safe: the owner serialises every call. Nested calls on the same thread are fine, since a
+// running statement is out of the cache. Every failure throws `LibraryError::database`.
+class SQLiteConnection {
+public:
+    static constexpr int cacheLimit = 64;
+
+    // Opens `path` (a file path or exactly ":memory:"), creating the file's folder first.
+    explicit SQLiteConnection(const QString& path);
+    ~SQLiteConnection();
+
+    SQLiteConnection(const SQLiteConnection&) = delete;
+    SQLiteConnection& operator=(const SQLiteConnection&) = delete;
+
+    using RowHandler = std::function<void(const SQLRow&)>;
+
+    // Runs one statement to its end; result rows are dropped. Only the first statement of `sql` runs.
+    void execute(const QByteArray& sql, const QList<SQLValue>& values = {});
+    // Calls `handler` once per result row; an exception from the handler stops the statement and
+    // reaches the caller unchanged.
+    void forEachRow(const QByteArray& sql, const QList<SQLValue>& values, const RowHandler& handler);
+    QList<SQLRow> rows(const QByteArray& sql, const QList<SQLValue>& values = {});
+    // The first value of the first row as a decimal integer; 0 for no row, NULL or unreadable text.
+    qint64 scalar(const QByteArray& sql, const QList<SQLValue>& values = {});
+
+    // Number of statements held in the cache (for tests).
+    qsizetype cachedStatementCount() const { return m_statements.size(); }
+    // Rows changed by the most recent INSERT, UPDATE or DELETE.
+    qint64 changes() const;
+
+private:
+    class Lease;
+
+    sqlite3_stmt* prepare(const QByteArray& sql, const QList<SQLValue>& values);
+    void recycle(sqlite3_stmt* statement, const QByteArray& sql);
+    QString message() const;
+
+    sqlite3* m_db = nullptr;
+    QHash<QByteArray, sqlite3_stmt*> m_statements;
+};

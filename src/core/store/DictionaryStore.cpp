@@ -1,0 +1,137 @@
+#include "DictionaryStore.h"
+
+#include "model/LibraryError.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Schema version 1. The agent server opens the same file: these texts must not change.
+const char* const schemaStatements[] = {
+    "CREATE TABLE IF NOT EXISTS metadata(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS entries(\n"
+    "  id TEXT PRIMARY KEY, title TEXT NOT NULL, title_key TEXT NOT NULL, english TEXT NOT NULL,\n"
+    "  summary TEXT NOT NULL, category TEXT NOT NULL, kind TEXT NOT NULL, mastery TEXT NOT NULL,\n"
+    "  favorite INTEGER NOT NULL, due_at REAL NOT NULL, updated_at REAL NOT NULL, opened_at REAL,\n"
+    "  deleted_at REAL, revision INTEGER NOT NULL, payload TEXT NOT NULL)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS entries_title ON entries(title_key) WHERE deleted_at IS NULL",
+    "CREATE INDEX IF NOT EXISTS entries_category ON entries(deleted_at,category,title_key)",
+    "CREATE INDEX IF NOT EXISTS entries_due ON entries(deleted_at,due_at)",
+    "CREATE INDEX IF NOT EXISTS entries_mastery ON entries(deleted_at,mastery)",
+    "CREATE INDEX IF NOT EXISTS entries_favorite ON entries(deleted_at,favorite)",
+    "CREATE INDEX IF NOT EXISTS entries_recent ON entries(deleted_at,opened_at DESC)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS entries_fts USING fts5(id UNINDEXED, body, tokenize='trigram')",
+    "CREATE TABLE IF NOT EXISTS collections(id TEXT PRIMARY KEY, title TEXT NOT NULL, payload TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS collection_entries(\n"
+    "  collection_id TEXT NOT NULL REFERENCES collections(id) ON DELETE CASCADE,\n"
+    "  entry_id TEXT NOT NULL REFERENCES entries(id), position INTEGER NOT NULL,\n"
+    "  PRIMARY KEY(collection_id,entry_id))",
+    "CREATE INDEX IF NOT EXISTS collection_order ON collection_entries(collection_id,position)",
+    "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY,entry_id TEXT NOT NULL,action TEXT NOT NULL,"
+    "actor TEXT NOT NULL, timestamp REAL NOT NULL,snapshot TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS history_entry ON history(entry_id,id DESC)",
+    "PRAGMA user_version=1",
+};
+
+QString homeFolderOf(const QString& user)
+{
+    if (user.isEmpty())
+        return QDir::homePath();
+    const passwd* entry = getpwnam(user.toLocal8Bit().constData());
+    return entry && entry->pw_dir ? QString::fromLocal8Bit(entry->pw_dir) : QString();
+}
+
+// "~" and "~user" at the start of a path name a home folder; anything else is left as it is.
+QString expandTilde(const QString& path)
+{
+    if (!path.startsWith(u'~'))
+        return path;
+    const qsizetype slash = path.indexOf(u'/');
+    const QString user = path.mid(1, slash < 0 ? -1 : slash - 1);
+    const QString home = homeFolderOf(user);
+    if (home.isEmpty())
+        return path;
+    return slash < 0 ? home : home + path.mid(slash);
+}
+
+}
+
+QString DictionaryStore::defaultPath()
+{
+    const QString configured = qEnvironmentVariable("VARNOLY_DATABASE");
+    if (!configured.isEmpty())
+        return expandTilde(configured);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Varnoly/library.sqlite");
+}
+
+DictionaryStore::DictionaryStore(const QString& path, bool seed) : DictionaryStore(path, seed, Options()) {}
+
+DictionaryStore::DictionaryStore(const QString& path, bool seed, Options options)
+    : m_path(path),
+      m_db(std::make_unique<SQLiteConnection>(path)),
+      m_clock(options.clock ? std::move(options.clock) : systemClock()),
+      m_loadSeed(std::move(options.loadSeed))
+{
+    migrate();
+    if (m_db->scalar("SELECT COUNT(*) FROM metadata WHERE key='initialized'") > 0)
+        return;
+    withWriteTransaction([&] { firstRun(seed); });
+}
+
+DictionaryStore::~DictionaryStore() = default;
+
+void DictionaryStore::migrate()
+{
+    const qint64 version = m_db->scalar("PRAGMA user_version");
+    if (version > 1)
+        throw LibraryError::invalid(QStringLiteral("这个词库由更新版本的岚页创建，请升级应用后再打开。"));
+    if (version == 1)
+        return;
+    withWriteTransaction([&] {
+        for (const char* statement : schemaStatements)
+            m_db->execute(statement);
+    });
+}
+
+void DictionaryStore::firstRun(bool seed)
+{
+    // Another process may have finished the first run since this opening looked.
+    if (m_db->scalar("SELECT COUNT(*) FROM metadata WHERE key='initialized'") != 0)
+        return;
+    if (seed) {
+        if (!m_loadSeed)
+            throw LibraryError::invalid(QStringLiteral("应用包内的初始学习资料缺失，请重新下载完整应用。"));
+        const SeedContent content = m_loadSeed();
+        ImportBatch batch;
+        batch.entries = content.entries;
+        importLocked(batch, QStringLiteral("initial-notes"));
+        saveCollection(content.collection);
+    }
+    m_db->execute("INSERT INTO metadata(key,value) VALUES('initialized','1')");
+}
+
+QString DictionaryStore::libraryIdentifier()
+{
+    return withWriteTransaction([&] {
+        const QList<SQLRow> rows = m_db->rows("SELECT value FROM metadata WHERE key='library-id'");
+        if (!rows.isEmpty()) {
+            if (const std::optional<QString> value = rows.first().value("value"))
+                return *value;
+        }
+        const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        m_db->execute("INSERT INTO metadata(key,value) VALUES('library-id',?)", {SQLValue::text(identifier)});
+        return identifier;
+    });
+}
+
+qint64 DictionaryStore::dataVersion()
+{
+    std::lock_guard guard(m_lock);
+    return m_db->scalar("PRAGMA data_version");
+}

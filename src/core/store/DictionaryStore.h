@@ -1,0 +1,155 @@
+#pragma once
+
+#include "SeedContent.h"
+#include "model/ArchivePreview.h"
+#include "model/ChangeRecord.h"
+#include "model/Entry.h"
+#include "model/EntryPage.h"
+#include "model/EntryPatch.h"
+#include "model/ImportBatch.h"
+#include "model/ImportResult.h"
+#include "model/LibraryArchive.h"
+#include "model/LibraryQuery.h"
+#include "model/LibraryStats.h"
+#include "model/ReadingCollection.h"
+#include "sqlite/SQLiteConnection.h"
+#include "support/Clock.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+
+// The handle of one open library file.
+//
+// Thread-safety: every public operation holds one recursive lock from its first access to the file
+// until it returns, so the store may be called from any thread, and from inside another of its own
+// operations. Every change runs in one "BEGIN IMMEDIATE" transaction and is rolled back as a whole on
+// any failure. Another process (the agent server) may write the same file at any time: edits of an
+// existing entry are checked against the revision the caller last saw.
+class DictionaryStore {
+public:
+    struct Options {
+        Clock clock = systemClock();
+        // Loads the first-run content; the default reads the resource installed beside the executable.
+        std::function<SeedContent()> loadSeed = [] { return SeedContent::load(); };
+    };
+
+    // VARNOLY_DATABASE when set and not empty (a leading "~" is the home folder), else
+    // "Varnoly/library.sqlite" in the user's data folder.
+    static QString defaultPath();
+
+    // Opens (creating and migrating) the library at `path`, a file path or ":memory:". A new library is
+    // filled from the seed content when `seed` is true, and marked initialised either way.
+    DictionaryStore(const QString& path, bool seed);
+    DictionaryStore(const QString& path, bool seed, Options options);
+    ~DictionaryStore();
+
+    DictionaryStore(const DictionaryStore&) = delete;
+    DictionaryStore& operator=(const DictionaryStore&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // The library's stable identifier, a lower-case UUID created on the first call.
+    QString libraryIdentifier();
+    // SQLite's data version of this connection: it changes when another connection commits.
+    qint64 dataVersion();
+
+    // Reading.
+    Entry entry(const QString& id);
+    EntryPage list(const LibraryQuery& query);
+    QList<ReadingCollection> collections(bool includeTrash);
+    LibraryStats stats();
+    QList<ChangeRecord> history(const QString& id, qint64 limit);
+
+    // Changes.
+    Entry create(const EntryDraft& draft, const QString& actor, const std::optional<QString>& collectionID = {});
+    Entry update(const QString& id, const EntryPatch& patch, qint64 expectedRevision, const QString& actor);
+    Entry trash(const QString& id, qint64 expectedRevision, const QString& actor);
+    Entry restore(const QString& id, qint64 expectedRevision, const QString& actor);
+    Entry recordReview(const QString& id, qint64 rating, qint64 expectedRevision, const QString& actor);
+    Entry revert(const QString& id, qint64 historyID, qint64 expectedRevision, const QString& actor);
+    void markOpened(const QString& id);
+    qint64 emptyTrash(const QString& actor);
+
+    // Imports and backups.
+    ImportResult importBatch(const ImportBatch& batch, const QString& actor);
+    ImportResult importArchive(const LibraryArchive& archive, const QString& actor);
+    // No value when the file is not a backup at all.
+    std::optional<ImportResult> importArchive(const QString& filePath, const QString& actor);
+    // Streams a backup to `destinationPath`; returns the number of entries written.
+    qint64 exportArchive(const QString& destinationPath);
+    LibraryArchive exportArchive(bool includeTrash);
+    qint64 exportArchive(const char*) = delete;
+
+    // The clock the store reads every time from.
+    double now() const { return m_clock(); }
+
+private:
+    void migrate();
+    void firstRun(bool seed);
+
+    Entry createLocked(const EntryDraft& draft, const QString& actor);
+    void validateTitle(const QString& title, const QString& excludingID);
+    void validateRelations(const QStringList& relatedIDs, const QString& selfID);
+    void save(const Entry& entry, const QString& action, const QString& actor);
+    void saveCollection(const ReadingCollection& collection);
+    static QStringList unique(const QStringList& ids);
+    ImportResult importLocked(const ImportBatch& batch, const QString& actor);
+
+    // Runs `body` in one "BEGIN IMMEDIATE" transaction under the lock; any failure rolls back (a failed
+    // rollback is ignored) and the first error is rethrown.
+    template <typename Body>
+    auto withWriteTransaction(Body&& body) -> decltype(body());
+    // Runs `body` in one deferred "BEGIN" transaction, so that every read sees one snapshot.
+    template <typename Body>
+    auto withReadTransaction(Body&& body) -> decltype(body());
+    template <typename Body>
+    auto inTransaction(const char* begin, Body&& body) -> decltype(body());
+
+    QString m_path;
+    std::unique_ptr<SQLiteConnection> m_db;
+    mutable std::recursive_mutex m_lock;
+    Clock m_clock;
+    std::function<SeedContent()> m_loadSeed;
+};
+
+template <typename Body>
+auto DictionaryStore::inTransaction(const char* begin, Body&& body) -> decltype(body())
+{
+    std::lock_guard guard(m_lock);
+    m_db->execute(begin);
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            m_db->execute("COMMIT");
+        } else {
+            auto result = body();
+            m_db->execute("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        try {
+            m_db->execute("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+template <typename Body>
+auto DictionaryStore::withWriteTransaction(Body&& body) -> decltype(body())
+{
+    return inTransaction("BEGIN IMMEDIATE", std::forward<Body>(body));
+}
+
+template <typename Body>
+auto DictionaryStore::withReadTransaction(Body&& body) -> decltype(body())
+{
+    return inTransaction("BEGIN", std::forward<Body>(body));
+}

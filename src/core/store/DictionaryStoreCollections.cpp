@@ -1,0 +1,63 @@
+// Reading collections: reading them, and the one writer of their rows.
+#include "DictionaryStore.h"
+
+#include "model/LibraryJSON.h"
+
+#include <QHash>
+#include <QSet>
+
+QList<ReadingCollection> DictionaryStore::collections(bool includeTrash)
+{
+    std::lock_guard guard(m_lock);
+    QList<ReadingCollection> result;
+    m_db->forEachRow("SELECT payload FROM collections ORDER BY rowid", {}, [&result](const SQLRow& row) {
+        result.append(ReadingCollection::fromJson(LibraryJSON::parse(QByteArrayView(row.bytes("payload").value_or(QByteArray())))));
+    });
+    if (includeTrash)
+        return result;
+
+    QHash<QString, QSet<QString>> liveMembers;
+    m_db->forEachRow("SELECT ce.collection_id,ce.entry_id FROM collection_entries ce JOIN entries e ON "
+                     "e.id=ce.entry_id WHERE e.deleted_at IS NULL ORDER BY ce.position",
+                     {}, [&liveMembers](const SQLRow& row) {
+                         liveMembers[row.text("collection_id")].insert(row.text("entry_id"));
+                     });
+    for (ReadingCollection& collection : result) {
+        const QSet<QString> members = liveMembers.value(collection.id);
+        QStringList kept;
+        for (const QString& id : std::as_const(collection.entryIDs)) {
+            if (members.contains(id))
+                kept.append(id);
+        }
+        collection.entryIDs = kept;
+    }
+    return result;
+}
+
+void DictionaryStore::saveCollection(const ReadingCollection& collection)
+{
+    m_db->execute("INSERT INTO collections(id,title,payload) VALUES(?,?,?) ON CONFLICT(id) DO UPDATE SET "
+                  "title=excluded.title,payload=excluded.payload",
+                  {SQLValue::text(collection.id), SQLValue::text(collection.title),
+                   SQLValue::text(LibraryJSON::bytes(collection.toJson()))});
+    m_db->execute("DELETE FROM collection_entries WHERE collection_id=?", {SQLValue::text(collection.id)});
+    const QStringList members = unique(collection.entryIDs);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        m_db->execute("INSERT INTO collection_entries(collection_id,entry_id,position) VALUES(?,?,?)",
+                      {SQLValue::text(collection.id), SQLValue::text(members.at(i)), SQLValue::integer(i)});
+    }
+}
+
+QStringList DictionaryStore::unique(const QStringList& ids)
+{
+    QStringList result;
+    QSet<QString> seen;
+    result.reserve(ids.size());
+    for (const QString& id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        result.append(id);
+    }
+    return result;
+}

@@ -1,0 +1,51 @@
+#include "SeedContent.h"
+
+#include "model/JsonReader.h"
+#include "model/LibraryError.h"
+#include "model/LibraryJSON.h"
+#include "support/DescribedError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <filesystem>
+
+QStringList SeedContent::defaultFolders()
+{
+    QStringList folders;
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const QString folder = QString::fromStdString(executable.parent_path().string());
+        folders.append(folder);
+        folders.append(QDir::cleanPath(folder + QStringLiteral("/../Resources")));
+    }
+    return folders;
+}
+
+SeedContent SeedContent::load(const QStringList& baseFolders)
+{
+    for (const QString& base : baseFolders) {
+        const QString path = QDir(base).filePath(resourcePath());
+        if (!QFileInfo::exists(path))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileSystemError(errno ? errno : EACCES, path, QStringLiteral("读取文件"));
+        const QByteArray bytes = file.readAll();
+        return fromJson(LibraryJSON::parse(QByteArrayView(bytes)));
+    }
+    throw LibraryError::invalid(QStringLiteral("应用包内的初始学习资料缺失，请重新下载完整应用。"));
+}
+
+SeedContent SeedContent::fromJson(const QJsonValue& value)
+{
+    const JsonReader json(value, "初始学习资料");
+    SeedContent seed;
+    for (const QJsonValue& draft : json.requireArray("entries"))
+        seed.entries.append(EntryDraft::fromJson(draft));
+    seed.collection = ReadingCollection::fromJson(json.require("collection"));
+    return seed;
+}

@@ -1,0 +1,184 @@
+#include "TextRules.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+namespace TextRules {
+
+bool isWhiteSpace(char32_t c)
+{
+    return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+QString trimmed(const QString& text)
+{
+    // QChar::isSpace is exactly the Zs, Zl and Zp categories, U+0009 to U+000D and U+0085.
+    return text.trimmed();
+}
+
+QString trimmedWhiteSpace(const QString& text)
+{
+    // No white-space character lies outside the Basic Multilingual Plane, so UTF-16 units suffice.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isWhiteSpace(text.at(begin).unicode()))
+        ++begin;
+    while (end > begin && isWhiteSpace(text.at(end - 1).unicode()))
+        --end;
+    if (begin == 0 && end == text.size())
+        return text;
+    return text.mid(begin, end - begin);
+}
+
+qsizetype characterCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+bool hasMoreCharactersThan(const QString& text, qsizetype limit)
+{
+    // Every character takes at least one UTF-16 unit.
+    if (text.size() <= limit)
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++count > limit)
+            return true;
+    }
+    return false;
+}
+
+int compareCodePoints(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        // Surrogates (U+D800 to U+DFFF) encode code points above U+FFFF: lift them above the rest
+        // of the Basic Multilingual Plane so that UTF-16 order becomes code-point order.
+        auto lift = [](char16_t u) { return u >= 0xD800 ? (u >= 0xE000 ? u - 0x800 : u + 0x2000) : u; };
+        return lift(x) < lift(y) ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool codePointLess(const QString& a, const QString& b)
+{
+    return compareCodePoints(a, b) < 0;
+}
+
+bool canonicallyEqual(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    return a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+
+bool canonicallyEqual(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!canonicallyEqual(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool isMark(UChar32 c)
+{
+    const int8_t type = u_charType(c);
+    return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
+// The base of a code point whose canonical decomposition is one base followed by combining marks;
+// the code point itself otherwise.
+UChar32 stripDiacritics(UChar32 c, const icu::Normalizer2* nfd)
+{
+    icu::UnicodeString decomposition;
+    if (!nfd->getDecomposition(c, decomposition) || decomposition.length() == 0)
+        return c;
+    const UChar32 base = decomposition.char32At(0);
+    if (isMark(base))
+        return c;
+    int32_t i = U16_LENGTH(base);
+    if (i >= decomposition.length())
+        return c;
+    while (i < decomposition.length()) {
+        const UChar32 next = decomposition.char32At(i);
+        if (!isMark(next))
+            return c;
+        i += U16_LENGTH(next);
+    }
+    return base;
+}
+
+}
+
+QString fold(const QString& text)
+{
+    bool ascii = true;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        // Full case folding of ASCII is lower-casing, and ASCII has no diacritics.
+        QString result = text;
+        for (QChar& c : result) {
+            if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+                c = QChar(char16_t(c.unicode() + 32));
+        }
+        return result;
+    }
+
+    icu::UnicodeString folded(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    QString result;
+    result.reserve(folded.length());
+    for (int32_t i = 0; i < folded.length();) {
+        const UChar32 c = folded.char32At(i);
+        i += U16_LENGTH(c);
+        const UChar32 kept = U_SUCCESS(status) ? stripDiacritics(c, nfd) : c;
+        if (U_IS_BMP(kept)) {
+            result.append(QChar(char16_t(kept)));
+        } else {
+            result.append(QChar(char16_t(U16_LEAD(kept))));
+            result.append(QChar(char16_t(U16_TRAIL(kept))));
+        }
+    }
+    return result;
+}
+
+QString titleKey(const QString& title)
+{
+    return trimmed(fold(title));
+}
+
+}

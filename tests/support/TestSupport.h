@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/DictionaryStore.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace TestSupport {
+
+// Keeps tests away from the real home folder and user settings.
+void isolate();
+
+// A clock that tests move by hand.
+class FakeClock {
+public:
+    explicit FakeClock(double start = 1'780'000'000.0) : m_now(std::make_shared<double>(start)) {}
+    double now() const { return *m_now; }
+    void set(double time) { *m_now = time; }
+    void advance(double seconds) { *m_now += seconds; }
+    Clock clock() const
+    {
+        auto now = m_now;
+        return [now] { return *now; };
+    }
+
+private:
+    std::shared_ptr<double> m_now;
+};
+
+// A temporary folder holding one library file, removed with the object.
+class TemporaryLibrary {
+public:
+    TemporaryLibrary();
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    // Opens a store on the file (not seeded unless asked).
+    std::unique_ptr<DictionaryStore> open(bool seed = false) const;
+    std::unique_ptr<DictionaryStore> open(bool seed, DictionaryStore::Options options) const;
+    std::unique_ptr<DictionaryStore> open(const FakeClock& clock) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// A second, independent connection to a library file: it stands in for the agent server.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString& path);
+    ~OtherConnection();
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+
+    // Runs SQL text (several statements allowed); fails the test on error.
+    void exec(const QString& sql);
+    // Runs SQL text and reports whether it succeeded.
+    bool tryExec(const QString& sql);
+    qint64 scalar(const QString& sql);
+    QString text(const QString& sql);
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A valid draft with the given title and a summary.
+EntryDraft draft(const QString& title, const QString& summary = QStringLiteral("一句话解释。"));
+
+}
