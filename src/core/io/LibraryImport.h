@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/ArchivePreview.h"
+#include "model/ImportBatch.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// Readers of the user's files: reading notes (JSON or Markdown) and the preview of a backup file.
+// Pure: no store, no shared state; any thread.
+namespace LibraryImport {
+
+// JSON notes: a batch object, or a bare array of entry contents. Throws `LibraryError::invalid`.
+ImportBatch decode(QByteArrayView bytes);
+// Markdown notes. The drafts are validated; the collection title is always present.
+// Throws `LibraryError::invalid`.
+ImportBatch parseMarkdown(const QString& text);
+// The count and first eight titles of a backup file; no value when the file is not a backup.
+// Throws for a damaged backup or a file that cannot be read.
+std::optional<ArchivePreview> previewArchive(const QString& path);
+
+}
