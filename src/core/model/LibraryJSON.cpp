@@ -179,6 +179,16 @@ QJsonValue parse(QByteArrayView bytes)
     return document.array().at(0);
 }
 
+QJsonValue parse(const QByteArray& bytes)
+{
+    return parse(QByteArrayView(bytes));
+}
+
+QJsonValue parse(const char* bytes)
+{
+    return parse(QByteArrayView(bytes));
+}
+
 QJsonValue parse(const QString& text)
 {
     return parse(QByteArrayView(text.toUtf8()));

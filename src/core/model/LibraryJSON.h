@@ -24,6 +24,8 @@ QString string(const QJsonObject& object, bool pretty = false);
 
 // Parses JSON text; text that is not JSON throws `DecodingError`.
 QJsonValue parse(QByteArrayView bytes);
+QJsonValue parse(const QByteArray& bytes);
+QJsonValue parse(const char* bytes);
 QJsonValue parse(const QString& text);
 
 }
