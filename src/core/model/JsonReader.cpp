@@ -18,13 +18,13 @@ QString quoted(const char* key)
 JsonReader::JsonReader(const QJsonValue& value, const char* what) : m_what(what)
 {
     if (!value.isObject())
-        throw DecodingError(QString::fromLatin1(what) + QStringLiteral(" 应为 JSON 对象。"));
+        throw DecodingError(QString::fromUtf8(what) + QStringLiteral(" 应为 JSON 对象。"));
     m_object = value.toObject();
 }
 
 void JsonReader::fail(const char* key, const char* problem) const
 {
-    throw DecodingError(QString::fromLatin1(m_what) + QStringLiteral(" 的 ") + quoted(key) + QString::fromUtf8(problem));
+    throw DecodingError(QString::fromUtf8(m_what) + QStringLiteral(" 的 ") + quoted(key) + QString::fromUtf8(problem));
 }
 
 bool JsonReader::has(const char* key) const
@@ -154,7 +154,7 @@ QJsonArray JsonReader::requireArray(const char* key) const
 QString JsonReader::toString(const QJsonValue& value, const char* what)
 {
     if (!value.isString())
-        throw DecodingError(QString::fromLatin1(what) + QStringLiteral(" 应为文本。"));
+        throw DecodingError(QString::fromUtf8(what) + QStringLiteral(" 应为文本。"));
     return value.toString();
 }
 
@@ -168,9 +168,9 @@ qint64 JsonReader::toInteger(const QJsonValue& value, const char* what)
 double JsonReader::toDate(const QJsonValue& value, const char* what)
 {
     if (!value.isString())
-        throw DecodingError(QString::fromLatin1(what) + QStringLiteral(" 应为日期文本。"));
+        throw DecodingError(QString::fromUtf8(what) + QStringLiteral(" 应为日期文本。"));
     const std::optional<double> date = LibraryJSON::parseDate(value.toString());
     if (!date)
-        throw DecodingError(QString::fromLatin1(what) + QStringLiteral(" 不是有效的日期。"));
+        throw DecodingError(QString::fromUtf8(what) + QStringLiteral(" 不是有效的日期。"));
     return *date;
 }

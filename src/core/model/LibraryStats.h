@@ -14,4 +14,6 @@ struct LibraryStats {
 
     QJsonObject toJson() const;
     static LibraryStats fromJson(const QJsonValue& value);
+
+    friend bool operator==(const LibraryStats&, const LibraryStats&) = default;
 };

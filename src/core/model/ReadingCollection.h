@@ -15,4 +15,6 @@ struct ReadingCollection {
     QJsonObject toJson() const;
     // All five members required; throws `DecodingError`.
     static ReadingCollection fromJson(const QJsonValue& value);
+
+    friend bool operator==(const ReadingCollection&, const ReadingCollection&) = default;
 };
