@@ -1,0 +1,244 @@
+#include "TestSupport.h"
+
+#include "io/LibraryImport.h"
+#include "model/LibraryError.h"
+
+#include <QTest>
+
+namespace {
+
+const QString jsonMessage =
+    QStringLiteral("JSON 应为包含 entries 数组的对象，或词条数组。每个词条至少需要 title 和 summary。");
+const QString noEntryMessage = QStringLiteral("没有找到词条。请使用「## 词名」或「1. **词名**」开头，下一行写解释。");
+
+QString failureOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const LibraryError& error) {
+        return error.description();
+    }
+    return QStringLiteral("(no error)");
+}
+
+}
+
+class NoteImportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+
+    // JSON notes.
+
+    void jsonBatches_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("collectionTitle"); // "(none)" when absent
+        QTest::addColumn<QString>("collectionSubtitle");
+        QTest::newRow("empty array") << QByteArray("[]") << QStringList() << u"(none)"_qs << u"(none)"_qs;
+        QTest::newRow("empty entries") << QByteArray(R"({"entries":[]})") << QStringList() << u"(none)"_qs << u"(none)"_qs;
+        QTest::newRow("null titles") << QByteArray(R"({"entries":[],"collectionTitle":null,"collectionSubtitle":null})")
+                                     << QStringList() << u"(none)"_qs << u"(none)"_qs;
+        QTest::newRow("batch")
+            << QByteArray(R"({"collectionTitle":"读书会","collectionSubtitle":"第三周","other":1,)"
+                          R"("entries":[{"title":"熵","summary":"乱的程度"},{"title":" 缓存 ","summary":"","kind":"comparison"}]})")
+            << QStringList{u"熵"_qs, u" 缓存 "_qs} << u"读书会"_qs << u"第三周"_qs;
+        QTest::newRow("bare array")
+            << QByteArray(R"([{"title":"熵","summary":"乱的程度","aliases":["混乱度"]}])")
+            << QStringList{u"熵"_qs} << u"(none)"_qs << u"(none)"_qs;
+    }
+
+    void jsonBatches()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, collectionTitle);
+        QFETCH(QString, collectionSubtitle);
+        const ImportBatch batch = LibraryImport::decode(json);
+        QStringList decoded;
+        for (const EntryDraft& draft : batch.entries)
+            decoded.append(draft.title);
+        QCOMPARE(decoded, titles);
+        QCOMPARE(batch.collectionTitle.value_or(u"(none)"_qs), collectionTitle);
+        QCOMPARE(batch.collectionSubtitle.value_or(u"(none)"_qs), collectionSubtitle);
+    }
+
+    void jsonDraftsAreNotValidatedHere()
+    {
+        const ImportBatch batch = LibraryImport::decode(QByteArray(R"([{"title":"","summary":"","category":""}])"));
+        QCOMPARE(batch.entries.size(), 1);
+        QCOMPARE(batch.entries[0].category, QString());
+    }
+
+    void jsonFailures_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("no entries") << QByteArray(R"({"collectionTitle":"读书会"})");
+        QTest::newRow("single entry object") << QByteArray(R"({"title":"熵","summary":"乱的程度"})");
+        QTest::newRow("element without summary") << QByteArray(R"([{"title":"熵"}])");
+        QTest::newRow("entry without title") << QByteArray(R"({"entries":[{"summary":"乱的程度"}]})");
+        QTest::newRow("entries not an array") << QByteArray(R"({"entries":{"title":"熵","summary":"x"}})");
+        QTest::newRow("title not text") << QByteArray(R"({"entries":[],"collectionTitle":3})");
+        QTest::newRow("unknown kind") << QByteArray(R"([{"title":"熵","summary":"x","kind":"idea"}])");
+        QTest::newRow("not JSON") << QByteArray("## 熵\n乱的程度");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("fragment") << QByteArray(R"("熵")");
+    }
+
+    void jsonFailures()
+    {
+        QFETCH(QByteArray, json);
+        QCOMPARE(failureOf([&] { LibraryImport::decode(json); }), jsonMessage);
+    }
+
+    // Markdown notes.
+
+    void workedExample()
+    {
+        const QString note = u"# 热力学笔记\n1. **熵（Entropy）**\n   - **大白话**：系统有多乱\n   - 越乱越难复原\n---"_qs;
+        const ImportBatch batch = LibraryImport::parseMarkdown(note);
+        QCOMPARE(batch.collectionTitle, std::optional<QString>(u"热力学笔记"_qs));
+        QVERIFY(!batch.collectionSubtitle);
+        QCOMPARE(batch.entries.size(), 1);
+        const EntryDraft& draft = batch.entries[0];
+        QVERIFY(!draft.id);
+        QCOMPARE(draft.title, u"熵"_qs);
+        QCOMPARE(draft.english, u"Entropy"_qs);
+        QCOMPARE(draft.category, u"未分类"_qs);
+        QCOMPARE(draft.kind, EntryKind::Concept);
+        QCOMPARE(draft.summary, u"系统有多乱"_qs);
+        QCOMPARE(draft.analogy, u"系统有多乱\n   - 越乱越难复原"_qs);
+        QCOMPARE(draft.sourceExcerpt, u"- **大白话**：系统有多乱\n   - 越乱越难复原"_qs);
+        QCOMPARE(draft.sourceTitle, u"热力学笔记"_qs);
+        QVERIFY(draft.details.isEmpty() && draft.caveat.isEmpty() && draft.sourceURL.isEmpty()
+                && draft.personalNote.isEmpty() && draft.aliases.isEmpty() && draft.relatedIDs.isEmpty());
+    }
+
+    // Rows: the note, then per entry "title|english|category|summary|analogy", and the collection title.
+    void markdownLines_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("collectionTitle");
+        const QString imported = u"导入的阅读笔记"_qs;
+
+        QTest::newRow("body beginning in bold keeps its label removed")
+            << u"## 熵\n**大白话**：系统有多乱\n越乱越难复原"_qs
+            << QStringList{u"熵||未分类|系统有多乱|系统有多乱\n越乱越难复原"_qs} << imported;
+        QTest::newRow("label with an ASCII colon")
+            << u"## 熵\n- **大白话**:系统有多乱"_qs << QStringList{u"熵||未分类|系统有多乱|系统有多乱"_qs} << imported;
+        QTest::newRow("single asterisk marker")
+            << u"## 熵\n* 系统有多乱"_qs << QStringList{u"熵||未分类|系统有多乱|系统有多乱"_qs} << imported;
+        QTest::newRow("marker swallows the line break after it")
+            << u"## 熵\n-\n   系统有多乱"_qs << QStringList{u"熵||未分类|系统有多乱|系统有多乱"_qs} << imported;
+        QTest::newRow("only the first marker goes")
+            << u"## 熵\n- 一\n- 二"_qs << QStringList{u"熵||未分类|一|一\n- 二"_qs} << imported;
+        QTest::newRow("headings without numbered titles")
+            << u"前言被丢弃\n## 熵\n乱\n### 缓存\n近\n#### 复利\n滚"_qs
+            << QStringList{u"熵||未分类|乱|乱"_qs, u"缓存||未分类|近|近"_qs, u"复利||未分类|滚|滚"_qs} << imported;
+        QTest::newRow("numbered titles turn headings into categories")
+            << u"## 经济学  \n1. **机会成本**\n放弃的最好选项\n### `计算机`\n丢失的文字\n2、 **缓存**\n近处的副本"_qs
+            << QStringList{u"机会成本||经济学|放弃的最好选项|放弃的最好选项"_qs,
+                           u"缓存||`计算机`|近处的副本|近处的副本"_qs}
+            << imported;
+        QTest::newRow("five number signs, no space, indented heading are body lines")
+            << u"## 熵\n乱\n##### 词\n##词\n   ## 词"_qs
+            << QStringList{u"熵||未分类|乱|乱\n##### 词\n##词\n   ## 词"_qs} << imported;
+        QTest::newRow("indented numbered title counts")
+            << u"  1. **熵**\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << imported;
+        QTest::newRow("no white space after the full stop")
+            << u"## 甲\n1.**词**"_qs << QStringList{u"甲||未分类|1.词|1.词"_qs} << imported;
+        QTest::newRow("full-width digit and ideographic space")
+            << u"１２.\u3000**熵**\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << imported;
+        QTest::newRow("collection title keeps its space")
+            << u"#  标题\n## 熵\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << u" 标题"_qs;
+        QTest::newRow("bare number sign and space")
+            << u"# 旧\n## 熵\n乱\n# "_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString();
+        QTest::newRow("blank and rule lines vanish, other rules stay")
+            << u"## 熵\n第一行\n\n   \n  ---  \n***\n- - -"_qs
+            << QStringList{u"熵||未分类|第一行|第一行\n*\n- - -"_qs} << imported;
+        QTest::newRow("backticks and ASCII parentheses")
+            << u"## `Foo` (bar)\n解释"_qs << QStringList{u"Foo|bar|未分类|解释|解释"_qs} << imported;
+        QTest::newRow("English name keeps its spaces")
+            << u"## 熵（ Entropy ）\n解释"_qs << QStringList{u"熵| Entropy |未分类|解释|解释"_qs} << imported;
+        QTest::newRow("text after the parenthesis")
+            << u"## A（B）C\n解释"_qs << QStringList{u"A（B）C||未分类|解释|解释"_qs} << imported;
+        QTest::newRow("unclosed parenthesis")
+            << u"## 熵（Entropy\n解释"_qs << QStringList{u"熵（Entropy||未分类|解释|解释"_qs} << imported;
+        QTest::newRow("inner asterisks stay in titles")
+            << u"1. **A** 与 **B**\n解释"_qs << QStringList{u"A** 与 **B||未分类|解释|解释"_qs} << imported;
+        QTest::newRow("CR LF")
+            << u"## 熵\r\n第一行\r\n第二行\r\n"_qs << QStringList{u"熵||未分类|第一行|第一行\n第二行"_qs} << imported;
+        QTest::newRow("every line break splits")
+            << u"## 熵\u2028一\u0085二\u2029三\u000b四\u000c五\r六"_qs
+            << QStringList{u"熵||未分类|一|一\n二\n三\n四\n五\n六"_qs} << imported;
+    }
+
+    void markdownLines()
+    {
+        QFETCH(QString, note);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, collectionTitle);
+        const ImportBatch batch = LibraryImport::parseMarkdown(note);
+        QStringList parsed;
+        for (const EntryDraft& draft : batch.entries) {
+            parsed.append(QStringList{draft.title, draft.english, draft.category, draft.summary, draft.analogy}
+                              .join(QLatin1Char('|')));
+            QCOMPARE(draft.sourceTitle, collectionTitle);
+        }
+        QCOMPARE(parsed, entries);
+        QCOMPARE(batch.collectionTitle, std::optional<QString>(collectionTitle));
+        QVERIFY(!batch.collectionSubtitle);
+    }
+
+    void sourceTitleIsTakenWhenTheEntryCloses()
+    {
+        const ImportBatch batch = LibraryImport::parseMarkdown(u"# 第一章\n## 甲\n一\n# 第二章\n二\n## 乙\n三"_qs);
+        QCOMPARE(batch.entries.size(), 2);
+        QCOMPARE(batch.entries[0].sourceTitle, u"第二章"_qs);
+        QCOMPARE(batch.entries[0].analogy, u"一\n二"_qs);
+        QCOMPARE(batch.entries[0].sourceExcerpt, u"一\n二"_qs);
+        QCOMPARE(batch.entries[1].sourceTitle, u"第二章"_qs);
+        QCOMPARE(batch.collectionTitle, std::optional<QString>(u"第二章"_qs));
+    }
+
+    void excerptKeepsOtherRules()
+    {
+        const ImportBatch batch = LibraryImport::parseMarkdown(u"## 熵\n  第一行\n\n---\n***\n- - -\n  "_qs);
+        QCOMPARE(batch.entries[0].sourceExcerpt, u"第一行\n***\n- - -"_qs);
+    }
+
+    void markdownFailures_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no title") << u"随便写写\n没有标题\n# 只有集名"_qs << noEntryMessage;
+        QTest::newRow("empty text") << QString() << noEntryMessage;
+        QTest::newRow("only deep headings") << u"##### 词\n解释"_qs << noEntryMessage;
+        QTest::newRow("title with nothing under it") << u"## 熵\n\n---\n## 缓存\n近"_qs << u"请写下一句话解释。"_qs;
+        QTest::newRow("title too long") << (u"## "_qs + QString(201, QChar(0x71B5)) + u"\n解释"_qs)
+                                        << u"词名不能为空，且不能超过 200 个字符。"_qs;
+        QTest::newRow("empty title after backticks") << u"## ``\n解释"_qs << u"词名不能为空，且不能超过 200 个字符。"_qs;
+    }
+
+    void markdownFailures()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf([&] { LibraryImport::parseMarkdown(note); }), message);
+    }
+
+    void parsedDraftsAreValidated()
+    {
+        const ImportBatch batch = LibraryImport::parseMarkdown(u"1. **\u3000熵 **\n  乱  \n## 物理 \n2. **能量**\n守恒"_qs);
+        QCOMPARE(batch.entries[0].title, u"熵"_qs);
+        QCOMPARE(batch.entries[0].summary, u"乱"_qs);
+        QCOMPARE(batch.entries[0].analogy, u"乱"_qs);
+        QCOMPARE(batch.entries[1].category, u"物理"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(NoteImportTest)
+#include "tst_note_import.moc"
