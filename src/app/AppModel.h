@@ -1,0 +1,297 @@
+#pragma once
+
+#include "BackgroundRunner.h"
+#include "LibrarySection.h"
+#include "NoteDraft.h"
+#include "model/ChangeRecord.h"
+#include "model/Entry.h"
+#include "model/EntrySummary.h"
+#include "model/ImportBatch.h"
+#include "model/LibraryArchive.h"
+#include "model/LibraryQuery.h"
+#include "model/LibraryStats.h"
+#include "model/ReadingCollection.h"
+#include "store/DictionaryStore.h"
+#include "support/Clock.h"
+#include "workspace/ReadingWorkspacePreferences.h"
+#include "workspace/ReadingWorkspaceState.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// The application's one observable state object: it opens the library in the background, restores the
+// reading workspace, loads pages of 60 entries with debounced search, keeps the selection and its
+// related entries, runs every change and import off the main thread one at a time, follows commits
+// made by other processes, and reports toasts and errors.
+//
+// Lives on the main thread; every field is read and written there. Store calls run on the model's
+// background runner. Each property has a change signal; `changed()` follows every batch of changes so
+// that views can recompute the derived values. Signals are sent only after a step has finished all its
+// changes, so a view reacting to one never sees the model halfway through a step.
+//
+// Asynchronous operations take an optional completion, called on the main thread when they are done.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    // What the model needs from outside, so tests can replace it.
+    struct Environment {
+        // Opens the library; runs on a worker thread.
+        std::function<std::shared_ptr<DictionaryStore>()> openStore;
+        // Where the reading-workspace records live; not owned, must outlive the model.
+        QSettings* settings = nullptr;
+        // Whether the application is the active application (polling reads nothing otherwise).
+        std::function<bool()> isApplicationActive;
+        Clock clock;
+        int searchDebounceMs = 160;
+        int collectionSearchDebounceMs = 160;
+        int toastMs = 3000;
+        int pollIntervalMs = 2000;
+    };
+
+    static constexpr qint64 pageSize = 60;
+    static constexpr int relatedLimit = 30;
+
+    // The default environment opens the library at `DictionaryStore::defaultPath()` with seeding on.
+    explicit AppModel(Environment environment, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Observable state.
+    const LibrarySection& section() const { return m_section; }
+    void setSection(const LibrarySection& section);
+    const QString& search() const { return m_search; }
+    void setSearch(const QString& search);
+    std::optional<Mastery> masteryFilter() const { return m_masteryFilter; }
+    void setMasteryFilter(std::optional<Mastery> filter);
+    const QList<EntrySummary>& entries() const { return m_entries; }
+    qint64 total() const { return m_total; }
+    qint64 pageOffset() const { return m_pageOffset; }
+    bool isLoading() const { return m_isLoading; }
+    bool ready() const { return m_ready; }
+    const std::optional<QString>& selectedID() const { return m_selectedID; }
+    const std::optional<Entry>& selectedEntry() const { return m_selectedEntry; }
+    const QList<Entry>& relatedEntries() const { return m_relatedEntries; }
+    const QList<ReadingCollection>& collections() const { return m_collections; }
+    const QList<ReadingCollection>& visibleCollections() const { return m_visibleCollections; }
+    const QString& collectionSearch() const { return m_collectionSearch; }
+    void setCollectionSearch(const QString& text);
+    CollectionOrder collectionOrder() const { return m_collectionOrder; }
+    void setCollectionOrder(CollectionOrder order);
+    const LibraryStats& stats() const { return m_stats; }
+    bool isSaving() const { return m_isSaving; }
+    const std::optional<QString>& error() const { return m_error; }
+    void setError(const std::optional<QString>& error);
+    const std::optional<QString>& toast() const { return m_toast; }
+    qint64 reviewedThisSession() const { return m_reviewedThisSession; }
+    bool editorPresented() const { return m_editorPresented; }
+    void setEditorPresented(bool presented);
+    const std::optional<Entry>& editingEntry() const { return m_editingEntry; }
+    void setEditingEntry(const std::optional<Entry>& entry);
+    bool importPresented() const { return m_importPresented; }
+    void setImportPresented(bool presented);
+    bool agentPresented() const { return m_agentPresented; }
+    void setAgentPresented(bool presented);
+    bool historyPresented() const { return m_historyPresented; }
+    void setHistoryPresented(bool presented);
+    bool isReadingMode() const { return m_isReadingMode; }
+    void setReadingMode(bool readingMode);
+    qint64 focusSearch() const { return m_focusSearch; }
+
+    // Derived values, computed on every read.
+    std::optional<ReadingCollection> activeCollection() const;
+    QString heading() const;
+    bool hasMore() const { return m_pageOffset + m_entries.size() < m_total; }
+    std::optional<qsizetype> currentPosition() const;
+    bool canSelectPrevious() const;
+    bool canSelectNext() const;
+    bool canToggleReadingMode() const;
+
+    // Plain members used by views.
+    std::shared_ptr<DictionaryStore> store() const { return m_store; }
+    QHash<QString, NoteDraft>& noteDrafts() { return m_noteDrafts; }
+
+    // Start-up, refresh and polling.
+    void bootstrap(std::function<void()> done = {});
+    void refreshMetadata(std::function<void()> done = {});
+    void refreshLibrary(std::function<void()> done = {});
+    // Starts the loop that follows commits of other processes; `stopPolling()` ends it.
+    void pollForExternalChanges();
+    void stopPolling();
+    // Writes the reading workspace to disk; called when the application quits.
+    void prepareForQuit();
+
+    // Lists.
+    void loadPage(bool append, std::optional<qint64> token, bool preserveSelection, std::optional<qint64> offset,
+                  std::function<void()> done = {});
+    void loadPreviousPage();
+
+    // Selection and reading positions.
+    void select(const QString& id);
+    ReadingPosition readingPosition(const QString& entryID, const QString& sectionKey) const;
+    void recordReadingPosition(const ReadingPosition& position, const QString& entryID, const QString& sectionKey);
+
+    // Moving through entries.
+    void selectNext();
+    void selectPrevious();
+    void navigateToRelated(const QString& id);
+    void searchEntries();
+
+    // Changes, one at a time. The Boolean completions report success.
+    void editSelected();
+    void saveDraft(const EntryDraft& draft, const std::optional<Entry>& existing, std::function<void(bool)> done = {});
+    void saveNote(const QString& note, const Entry& entry, qint64 revision, std::function<void(bool)> done = {});
+    void toggleFavorite();
+    void rate(const Entry& entry, qint64 rating, std::function<void()> done = {});
+    void revert(const ChangeRecord& record, std::function<void(bool)> done = {});
+    void trashSelected();
+    void restoreSelected();
+    void emptyTrash(std::function<void()> done = {});
+    void importBatch(const ImportBatch& batch, std::function<void(bool)> done = {});
+    void importArchive(const LibraryArchive& archive, std::function<void(bool)> done = {});
+    void importArchiveFile(const QString& path, std::function<void(bool)> done = {});
+
+    // Shows `text` as the toast for a few seconds, replacing any toast on screen.
+    void notify(const QString& text);
+
+    // Runs blocking `work` off the main thread and hands its outcome to `done` on the main thread,
+    // while `receiver` lives. `work` must capture values only.
+    template <typename T>
+    void background(QObject* receiver, std::function<T()> work, std::function<void(Outcome<T>)> done)
+    {
+        m_runner.run<T>(receiver, std::move(work), std::move(done));
+    }
+
+Q_SIGNALS:
+    void sectionChanged();
+    void searchChanged();
+    void masteryFilterChanged();
+    void entriesChanged();
+    void totalChanged();
+    void pageOffsetChanged();
+    void isLoadingChanged();
+    void readyChanged();
+    void selectedIDChanged();
+    void selectedEntryChanged();
+    void relatedEntriesChanged();
+    void collectionsChanged();
+    void visibleCollectionsChanged();
+    void collectionSearchChanged();
+    void collectionOrderChanged();
+    void statsChanged();
+    void isSavingChanged();
+    void errorChanged();
+    void toastChanged();
+    void reviewedThisSessionChanged();
+    void editorPresentedChanged();
+    void editingEntryChanged();
+    void importPresentedChanged();
+    void agentPresentedChanged();
+    void historyPresentedChanged();
+    void isReadingModeChanged();
+    void focusSearchChanged();
+    // After every batch of changes: the derived values may have changed.
+    void changed();
+
+private:
+    using Signal = void (AppModel::*)();
+    class Batch;
+    class SavingGuard;
+    using Change = std::function<Entry(DictionaryStore&)>;
+
+    // Stores `value` and announces the change when it differs.
+    template <typename T>
+    void assign(T& field, const T& value, Signal signal)
+    {
+        if (field == value)
+            return;
+        field = value;
+        announce(signal);
+    }
+    void announce(Signal signal);
+    void flushSignals();
+
+    double now() const { return m_environment.clock(); }
+    void saveReadingState();
+    LibraryQuery query() const;
+    void scheduleSearch();
+    void scheduleCollectionSearch();
+    void updateVisibleCollections();
+    void clearSelection();
+    void pollOnce(quint64 loop);
+    void schedulePoll(quint64 loop);
+    void failStartup(const QString& message, const std::function<void()>& done);
+    void finishStartup(const QString& libraryID, const std::function<void()>& done);
+    QStringList navigationIDs() const;
+    std::optional<qsizetype> navigationIndex() const;
+    bool isCollectionNavigation() const;
+    bool isLoaded(const QString& id) const;
+
+    void mutate(Change change, std::function<void(bool)> done);
+    void changeSelected(std::function<Entry(DictionaryStore&, const Entry&)> change, QString toast);
+    void runImport(std::function<std::optional<ImportResult>(DictionaryStore&)> work, bool switchToCollection,
+                   bool isBackup, std::function<void(bool)> done);
+    // Refreshes statistics and collections, raises the list generation and reloads the list keeping the
+    // selection: the end of every change.
+    void reloadAfterChange(std::function<void()> done);
+
+    Environment m_environment;
+
+    LibrarySection m_section = LibrarySection::all();
+    QString m_search;
+    std::optional<Mastery> m_masteryFilter;
+    QList<EntrySummary> m_entries;
+    qint64 m_total = 0;
+    std::optional<QString> m_selectedID;
+    std::optional<Entry> m_selectedEntry;
+    QList<Entry> m_relatedEntries;
+    QList<ReadingCollection> m_collections;
+    QList<ReadingCollection> m_visibleCollections;
+    QString m_collectionSearch;
+    CollectionOrder m_collectionOrder = CollectionOrder::RecentlyRead;
+    qint64 m_pageOffset = 0;
+    ReadingWorkspaceState m_readingState;
+    std::unique_ptr<ReadingWorkspacePreferences> m_readingPreferences;
+    LibraryStats m_stats;
+    bool m_isLoading = true;
+    bool m_isSaving = false;
+    bool m_ready = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_toast;
+    bool m_editorPresented = false;
+    std::optional<Entry> m_editingEntry;
+    bool m_importPresented = false;
+    bool m_agentPresented = false;
+    bool m_historyPresented = false;
+    bool m_isReadingMode = false;
+    qint64 m_focusSearch = 0;
+    qint64 m_reviewedThisSession = 0;
+    QHash<QString, NoteDraft> m_noteDrafts;
+    std::shared_ptr<DictionaryStore> m_store;
+
+    QTimer m_listTimer;
+    qint64 m_listToken = 0;
+    QTimer m_collectionSearchTimer;
+    QTimer m_toastTimer;
+    QTimer m_pollTimer;
+    quint64 m_pollLoop = 0;
+    bool m_polling = false;
+    qint64 m_generation = 0;
+    qint64 m_detailGeneration = 0;
+    qint64 m_version = 0;
+    bool m_bootstrapped = false;
+
+    int m_batchDepth = 0;
+    QList<Signal> m_pendingSignals;
+
+    // Last, so that it goes first: completions it drops may still touch the fields above.
+    BackgroundRunner m_runner;
+};

@@ -1,0 +1,55 @@
+// Selecting an entry: the detail load with its related entries.
+#include "AppModel.h"
+#include "AppModelParts.h"
+
+namespace {
+
+struct Detail {
+    Entry entry;
+    QList<Entry> related;
+};
+
+}
+
+void AppModel::select(const QString& id)
+{
+    Batch batch(this);
+    assign(m_selectedID, std::optional<QString>(id), &AppModel::selectedIDChanged);
+    const qint64 token = ++m_detailGeneration;
+    const QString sectionKey = m_section.storageKey();
+    if (!m_store)
+        return;
+
+    const std::shared_ptr<DictionaryStore> store = m_store;
+    background<Detail>(
+        this,
+        [store, id] {
+            Detail detail{store->entry(id), {}};
+            const QStringList& relatedIDs = detail.entry.content.relatedIDs;
+            for (qsizetype i = 0; i < std::min<qsizetype>(relatedIDs.size(), relatedLimit); ++i) {
+                try {
+                    Entry related = store->entry(relatedIDs.at(i));
+                    if (!related.deletedAt)
+                        detail.related.append(std::move(related));
+                } catch (...) {
+                    // A related entry that cannot be read is left out.
+                }
+            }
+            store->markOpened(id);
+            return detail;
+        },
+        [this, token, id, sectionKey](Outcome<Detail> outcome) {
+            if (m_detailGeneration != token)
+                return;
+            Batch batch(this);
+            if (!outcome.succeeded()) {
+                assign(m_error, std::optional<QString>(outcome.error), &AppModel::errorChanged);
+                return;
+            }
+            assign(m_selectedEntry, std::optional<Entry>(outcome.value->entry), &AppModel::selectedEntryChanged);
+            assign(m_relatedEntries, outcome.value->related, &AppModel::relatedEntriesChanged);
+            m_readingState.recordSelection(sectionKey, id, now());
+            saveReadingState();
+            updateVisibleCollections();
+        });
+}

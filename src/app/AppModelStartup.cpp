@@ -1,0 +1,163 @@
+// Start-up, refresh and the polling that follows commits of other processes.
+#include "AppModel.h"
+#include "AppModelParts.h"
+
+namespace {
+
+struct Metadata {
+    LibraryStats stats;
+    QList<ReadingCollection> collections;
+};
+
+}
+
+void AppModel::bootstrap(std::function<void()> done)
+{
+    if (m_bootstrapped) {
+        finish(done);
+        return;
+    }
+    m_bootstrapped = true;
+    std::function<std::shared_ptr<DictionaryStore>()> open = m_environment.openStore;
+    background<std::shared_ptr<DictionaryStore>>(this, std::move(open), [this, done](Outcome<std::shared_ptr<DictionaryStore>> opened) {
+        if (!opened.succeeded()) {
+            failStartup(opened.error, done);
+            return;
+        }
+        m_store = *opened.value;
+        const std::shared_ptr<DictionaryStore> store = m_store;
+        background<qint64>(this, [store] { return store->dataVersion(); }, [this, done, store](Outcome<qint64> version) {
+            if (!version.succeeded()) {
+                failStartup(version.error, done);
+                return;
+            }
+            m_version = *version.value;
+            refreshMetadata([this, done, store] {
+                background<QString>(this, [store] { return store->libraryIdentifier(); }, [this, done](Outcome<QString> id) {
+                    if (!id.succeeded()) {
+                        failStartup(id.error, done);
+                        return;
+                    }
+                    finishStartup(*id.value, done);
+                });
+            });
+        });
+    });
+}
+
+void AppModel::failStartup(const QString& message, const std::function<void()>& done)
+{
+    {
+        Batch batch(this);
+        assign(m_error, std::optional<QString>(message), &AppModel::errorChanged);
+        assign(m_isLoading, false, &AppModel::isLoadingChanged);
+    }
+    finish(done);
+}
+
+void AppModel::finishStartup(const QString& libraryID, const std::function<void()>& done)
+{
+    Batch batch(this);
+    if (m_environment.settings) {
+        m_readingPreferences = std::make_unique<ReadingWorkspacePreferences>(m_environment.settings, libraryID);
+        m_readingState = m_readingPreferences->load();
+    }
+    setCollectionOrder(m_readingState.collectionOrder);
+
+    LibrarySection restored = LibrarySection::fromStorageKey(m_readingState.section);
+    if (restored.isCollection()) {
+        const bool exists = std::any_of(m_collections.cbegin(), m_collections.cend(),
+                                        [&](const ReadingCollection& c) { return c.id == restored.collectionID(); });
+        if (!exists)
+            restored = LibrarySection::all();
+    }
+    setSection(restored);
+    m_readingState.section = m_section.storageKey();
+    saveReadingState();
+    updateVisibleCollections();
+    assign(m_ready, true, &AppModel::readyChanged);
+    loadPage(false, std::nullopt, false, std::nullopt, done);
+}
+
+void AppModel::refreshMetadata(std::function<void()> done)
+{
+    if (!m_store) {
+        finish(done);
+        return;
+    }
+    const std::shared_ptr<DictionaryStore> store = m_store;
+    background<Metadata>(
+        this, [store] { return Metadata{store->stats(), store->collections(false)}; },
+        [this, done](Outcome<Metadata> metadata) {
+            {
+                Batch batch(this);
+                if (metadata.succeeded()) {
+                    assign(m_stats, metadata.value->stats, &AppModel::statsChanged);
+                    assign(m_collections, metadata.value->collections, &AppModel::collectionsChanged);
+                    updateVisibleCollections();
+                } else {
+                    assign(m_error, std::optional<QString>(metadata.error), &AppModel::errorChanged);
+                }
+            }
+            finish(done);
+        });
+}
+
+void AppModel::refreshLibrary(std::function<void()> done)
+{
+    refreshMetadata([this, done] {
+        ++m_generation;
+        loadPage(false, std::nullopt, true, std::nullopt, done);
+    });
+}
+
+void AppModel::pollForExternalChanges()
+{
+    // A new loop replaces the previous one; a pass of the old loop still running ends without
+    // scheduling another.
+    m_polling = true;
+    schedulePoll(++m_pollLoop);
+}
+
+void AppModel::stopPolling()
+{
+    m_polling = false;
+    m_pollTimer.stop();
+    ++m_pollLoop;
+}
+
+void AppModel::schedulePoll(quint64 loop)
+{
+    if (!m_polling || loop != m_pollLoop)
+        return;
+    m_pollTimer.disconnect(this);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this, loop] { pollOnce(loop); });
+    m_pollTimer.start();
+}
+
+void AppModel::pollOnce(quint64 loop)
+{
+    if (!m_polling || loop != m_pollLoop)
+        return;
+    if (!m_store || !m_environment.isApplicationActive()) {
+        schedulePoll(loop);
+        return;
+    }
+    const std::shared_ptr<DictionaryStore> store = m_store;
+    background<qint64>(this, [store] { return store->dataVersion(); }, [this, loop](Outcome<qint64> version) {
+        if (!version.succeeded()) {
+            setError(version.error);
+            schedulePoll(loop);
+            return;
+        }
+        if (*version.value == m_version) {
+            schedulePoll(loop);
+            return;
+        }
+        m_version = *version.value;
+        refreshMetadata([this, loop] {
+            ++m_generation;
+            loadPage(false, std::nullopt, true, std::nullopt, [this, loop] { schedulePoll(loop); });
+        });
+    });
+}
