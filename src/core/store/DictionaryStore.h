@@ -101,6 +101,11 @@ private:
     void saveCollection(const ReadingCollection& collection);
     static QStringList unique(const QStringList& ids);
     ImportResult importLocked(const ImportBatch& batch, const QString& actor);
+    // The steps shared by the revision-checked changes of one entry, in one write transaction: load,
+    // check the revision, apply `ownStep`, validate, check title and relations, raise the revision,
+    // stamp the update time and save with `action`.
+    Entry changeEntry(const QString& id, qint64 expectedRevision, const QString& action, const QString& actor,
+                      const std::function<void(Entry&)>& ownStep);
 
     // Runs `body` in one "BEGIN IMMEDIATE" transaction under the lock; any failure rolls back (a failed
     // rollback is ignored) and the first error is rethrown.
