@@ -1,0 +1,259 @@
+// Whole-library backups: the streamed export to a file, the in-memory archive, and the two imports.
+// Restoring only adds: an entry or a collection whose id the library already has is left as it is.
+#include "DictionaryStore.h"
+
+#include "io/ArchiveFile.h"
+#include "io/ArchiveFileError.h"
+#include "io/ArchiveWriter.h"
+#include "model/LibraryError.h"
+#include "model/LibraryJSON.h"
+#include "support/TextRules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+constexpr qsizetype idLimit = 200;
+
+const char* const memoryPath = ":memory:";
+
+// `path` made absolute and cleaned, with the symbolic links of its existing part resolved. The file
+// itself need not exist: then its folder is resolved and the name kept.
+QString resolvedPath(const QString& path)
+{
+    // Joined by hand: QDir takes a name that begins with ":" for a resource path.
+    const QString absolute = QDir::cleanPath(path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path);
+    const QFileInfo info(absolute);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return absolute;
+    return QDir(folder).filePath(info.fileName());
+}
+
+LibraryError invalidIDs()
+{
+    return LibraryError::invalid(QStringLiteral("备份包含重复或无效的词条 ID。"));
+}
+
+LibraryError invalidRevisionOrRelation()
+{
+    return LibraryError::invalid(QStringLiteral("备份中的版本或关联关系无效。"));
+}
+
+bool isValidID(const QString& id)
+{
+    return !id.isEmpty() && !TextRules::hasMoreCharactersThan(id, idLimit);
+}
+
+// The entry as it is written: its content validated (a refusal passes through unchanged) and the
+// content's own id made the entry's id.
+Entry normalised(const Entry& entry)
+{
+    Entry result = entry;
+    result.content = entry.content.validated();
+    result.content.id = entry.id;
+    return result;
+}
+
+// The collection step of both imports: every member must be a known id; a collection whose id the
+// library already has is left as it is, any other is written exactly as the backup holds it.
+void restoreCollections(const QList<ReadingCollection>& collections, const QSet<QString>& knownIDs,
+                        SQLiteConnection& db, const std::function<void(const ReadingCollection&)>& saveCollection)
+{
+    for (const ReadingCollection& collection : collections) {
+        for (const QString& id : collection.entryIDs) {
+            if (!knownIDs.contains(id))
+                throw LibraryError::invalid(QStringLiteral("阅读集包含不存在的词条。"));
+        }
+        if (db.scalar("SELECT COUNT(*) FROM collections WHERE id=?", {SQLValue::text(collection.id)}) == 0)
+            saveCollection(collection);
+    }
+}
+
+}
+
+qint64 DictionaryStore::exportArchive(const QString& destinationPath)
+{
+    // Renaming over the library or its journal files would destroy the open library. An in-memory
+    // library has no file, so nothing is refused.
+    if (m_path != QLatin1StringView(memoryPath)) {
+        const QString destination = resolvedPath(destinationPath);
+        const QString library = resolvedPath(m_path);
+        const QString protectedPaths[] = {
+            library,
+            library + QStringLiteral("-wal"),
+            library + QStringLiteral("-shm"),
+            resolvedPath(library + QStringLiteral("-wal")),
+            resolvedPath(library + QStringLiteral("-shm")),
+        };
+        for (const QString& path : protectedPaths) {
+            if (!path.isEmpty() && destination == path)
+                throw LibraryError::invalid(QStringLiteral("备份文件不能覆盖正在使用的词库。"));
+        }
+    }
+
+    return withReadTransaction([&] {
+        ArchiveWriter writer(destinationPath);
+        const QByteArray opening = QByteArrayLiteral("{\"schemaVersion\":1,\"exportedAt\":\"")
+            + LibraryJSON::formatDate(now()).toUtf8() + QByteArrayLiteral("\",\"entries\":[");
+        writer.write(opening);
+
+        // Payloads go from the row reader to the file one at a time, exactly as stored.
+        qint64 count = 0;
+        m_db->forEachRow("SELECT payload FROM entries ORDER BY rowid", {}, [&](const SQLRow& row) {
+            if (count > 0)
+                writer.write(",");
+            writer.write(row.bytes("payload").value_or(QByteArray()));
+            ++count;
+        });
+        writer.write("],\"collections\":[");
+        bool first = true;
+        m_db->forEachRow("SELECT payload FROM collections ORDER BY rowid", {}, [&](const SQLRow& row) {
+            if (!first)
+                writer.write(",");
+            writer.write(row.bytes("payload").value_or(QByteArray()));
+            first = false;
+        });
+        writer.write("]}\n");
+        writer.finish();
+        return count;
+    });
+}
+
+LibraryArchive DictionaryStore::exportArchive(bool includeTrash)
+{
+    return withReadTransaction([&] {
+        LibraryArchive archive;
+        QSet<QString> exportedIDs;
+        const QByteArray sql = includeTrash ? QByteArrayLiteral("SELECT payload FROM entries ORDER BY rowid")
+                                            : QByteArrayLiteral("SELECT payload FROM entries WHERE deleted_at IS NULL ORDER BY rowid");
+        m_db->forEachRow(sql, {}, [&](const SQLRow& row) {
+            Entry entry = Entry::fromJsonText(row.bytes("payload").value_or(QByteArray()));
+            exportedIDs.insert(entry.id);
+            archive.entries.append(std::move(entry));
+        });
+        const auto keepExported = [&exportedIDs](QStringList& ids) {
+            ids.removeIf([&exportedIDs](const QString& id) { return !exportedIDs.contains(id); });
+        };
+        if (!includeTrash) {
+            for (Entry& entry : archive.entries)
+                keepExported(entry.content.relatedIDs);
+        }
+        archive.collections = collections(includeTrash);
+        for (ReadingCollection& collection : archive.collections)
+            keepExported(collection.entryIDs);
+        archive.schemaVersion = 1;
+        archive.exportedAt = now();
+        return archive;
+    });
+}
+
+ImportResult DictionaryStore::importArchive(const LibraryArchive& archive, const QString& actor)
+{
+    if (archive.schemaVersion != 1)
+        throw LibraryError::invalid(QStringLiteral("不支持这个备份版本。"));
+
+    return withWriteTransaction([&] {
+        QSet<QString> existingIDs;
+        m_db->forEachRow("SELECT id FROM entries", {}, [&existingIDs](const SQLRow& row) {
+            if (std::optional<QString> id = row.value("id"))
+                existingIDs.insert(*id);
+        });
+
+        QSet<QString> backupIDs;
+        for (const Entry& entry : archive.entries) {
+            if (!isValidID(entry.id) || backupIDs.contains(entry.id))
+                throw invalidIDs();
+            backupIDs.insert(entry.id);
+        }
+        const QSet<QString> knownIDs = existingIDs + backupIDs;
+
+        ImportResult result;
+        for (const Entry& backupEntry : archive.entries) {
+            const Entry entry = normalised(backupEntry);
+            if (existingIDs.contains(entry.id)) {
+                ++result.skipped;
+                continue;
+            }
+            if (!entry.deletedAt) {
+                const qint64 taken = m_db->scalar("SELECT COUNT(*) FROM entries WHERE title_key=? AND deleted_at IS NULL",
+                                                  {SQLValue::text(TextRules::titleKey(entry.content.title))});
+                if (taken > 0) {
+                    throw LibraryError::invalid(QStringLiteral("备份中的“") + entry.content.title
+                                                + QStringLiteral("”与现有词名冲突，导入已取消。请导入到空词库，或使用普通导入合并。"));
+                }
+            }
+            if (entry.revision < 1)
+                throw invalidRevisionOrRelation();
+            for (const QString& related : entry.content.relatedIDs) {
+                if (related == entry.id || !knownIDs.contains(related))
+                    throw invalidRevisionOrRelation();
+            }
+            save(entry, QStringLiteral("import-backup"), actor);
+            ++result.created;
+        }
+
+        restoreCollections(archive.collections, knownIDs, *m_db, [this](const ReadingCollection& collection) { saveCollection(collection); });
+        if (!archive.collections.isEmpty())
+            result.collectionID = archive.collections.first().id;
+        return result;
+    });
+}
+
+std::optional<ImportResult> DictionaryStore::importArchive(const QString& filePath, const QString& actor)
+{
+    try {
+        return withWriteTransaction([&] {
+            QSet<QString> existingIDs;
+            m_db->forEachRow("SELECT id FROM entries", {}, [&existingIDs](const SQLRow& row) {
+                if (std::optional<QString> id = row.value("id"))
+                    existingIDs.insert(*id);
+            });
+            QSet<QString> seenIDs;
+            // Relation targets not yet met: a later entry of the file may still be one.
+            QSet<QString> pendingRelations;
+            QList<ReadingCollection> collections;
+            ImportResult result;
+
+            const auto importEntry = [&](const Entry& backupEntry) {
+                if (!isValidID(backupEntry.id) || seenIDs.contains(backupEntry.id))
+                    throw invalidIDs();
+                seenIDs.insert(backupEntry.id);
+                const Entry entry = normalised(backupEntry);
+                if (existingIDs.contains(entry.id)) {
+                    ++result.skipped;
+                    return;
+                }
+                if (!entry.deletedAt)
+                    validateTitle(entry.content.title, entry.id);
+                if (entry.revision < 1 || entry.content.relatedIDs.contains(entry.id))
+                    throw invalidRevisionOrRelation();
+                for (const QString& related : entry.content.relatedIDs) {
+                    if (!existingIDs.contains(related) && !seenIDs.contains(related))
+                        pendingRelations.insert(related);
+                }
+                save(entry, QStringLiteral("import-backup"), actor);
+                ++result.created;
+            };
+            ArchiveFile::read(filePath, importEntry,
+                              [&collections](const ReadingCollection& collection) { collections.append(collection); });
+
+            for (const QString& related : std::as_const(pendingRelations)) {
+                if (!seenIDs.contains(related))
+                    throw LibraryError::invalid(QStringLiteral("备份中的关联关系无效。"));
+            }
+            restoreCollections(collections, existingIDs + seenIDs, *m_db, [this](const ReadingCollection& collection) { saveCollection(collection); });
+            if (!collections.isEmpty())
+                result.collectionID = collections.first().id;
+            return std::optional<ImportResult>(result);
+        });
+    } catch (const ArchiveFileError&) {
+        // Not a backup at all: the caller may read the file as something else. Already rolled back.
+        return std::nullopt;
+    }
+}
+
