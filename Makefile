@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run bench sanitize fuzz soak clean
 
 all: build
 
@@ -27,5 +27,21 @@ test: build
 run: build
 	@$(BUILD_DIR)/bin/varnoly
 
+# Benchmarks of the library core (Release build in build/bench); see bench/README.md.
+bench: deps
+	@scripts/bench.sh
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@scripts/sanitize.sh
+
+# Every reader of outside input, fuzzed for a bounded time.
+fuzz: deps
+	@scripts/fuzz.sh
+
+# A second process writes the library while this one changes it; checks that nothing is lost.
+soak: deps
+	@scripts/soak.sh
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-*
