@@ -3,12 +3,15 @@
 #include "TestSupport.h"
 #include "app/AppModel.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace AppTestSupport {
 
@@ -70,6 +73,16 @@ public:
         return *m_direct;
     }
 
+    // Runs the event loop until `condition` holds (false after `timeoutMs`).
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return condition();
+    }
+
     // Runs the event loop until `flag` is true (fails the test after `timeoutMs`).
     static bool wait(const bool& flag, int timeoutMs = 10000)
     {
@@ -79,6 +92,20 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         return flag;
     }
+
+    // The reading-workspace record saved for the open library (the default state when none).
+    ReadingWorkspaceState savedState()
+    {
+        ReadingWorkspacePreferences preferences(&m_settings, direct().libraryIdentifier());
+        return preferences.load();
+    }
+    // Writes a reading-workspace record for the library, as an earlier run would have left it.
+    void saveState(const ReadingWorkspaceState& state)
+    {
+        ReadingWorkspacePreferences preferences(&m_settings, direct().libraryIdentifier());
+        preferences.save(state);
+    }
+    QString settingsKey() { return QStringLiteral("reading-workspace-v1.") + direct().libraryIdentifier(); }
 
 private:
     TestSupport::TemporaryLibrary m_library;
@@ -90,5 +117,93 @@ private:
     std::unique_ptr<DictionaryStore> m_direct;
     std::unique_ptr<AppModel> m_model;
 };
+
+
+// Records what a Boolean completion reported.
+struct Completion {
+    bool called = false;
+    bool succeeded = false;
+    std::function<void(bool)> callback()
+    {
+        return [this](bool result) {
+            called = true;
+            succeeded = result;
+        };
+    }
+};
+
+// Runs one asynchronous call of the model and waits for its completion.
+inline bool await(const std::function<void(std::function<void()>)>& call, int timeoutMs = 10000)
+{
+    bool finished = false;
+    call([&finished] { finished = true; });
+    return ModelFixture::wait(finished, timeoutMs);
+}
+
+// Loads a page as the model's callers do and waits for it.
+inline bool loadPage(AppModel& model, bool append, std::optional<qint64> token, bool preserveSelection,
+                     std::optional<qint64> offset)
+{
+    return await([&](std::function<void()> done) { model.loadPage(append, token, preserveSelection, offset, done); });
+}
+
+// Adds `count` entries with the ids prefix + "000"... and titles "词" + prefix + "000"..., in one import,
+// so that their list order (by title) is their number order. Returns their ids in that order.
+inline QStringList addEntries(DictionaryStore& store, int count, const QString& prefix = QStringLiteral("e"),
+                              const std::optional<QString>& collectionTitle = {},
+                              const std::optional<QString>& collectionSubtitle = {})
+{
+    ImportBatch batch;
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 3, 10, QChar(u'0'));
+        EntryDraft draft = TestSupport::draft(QStringLiteral("词") + prefix + number);
+        draft.id = prefix + number;
+        ids.append(*draft.id);
+        batch.entries.append(draft);
+    }
+    batch.collectionTitle = collectionTitle;
+    batch.collectionSubtitle = collectionSubtitle;
+    store.importBatch(batch, QStringLiteral("mcp"));
+    return ids;
+}
+
+// The ids of the rows the model has loaded, in list order.
+inline QStringList loadedIDs(const AppModel& model)
+{
+    QStringList ids;
+    for (const EntrySummary& row : model.entries())
+        ids.append(row.id);
+    return ids;
+}
+
+// Counts the list loads the model starts: every change of `isLoading` from false to true.
+class LoadCounter {
+public:
+    explicit LoadCounter(AppModel& model)
+    {
+        m_connection = QObject::connect(&model, &AppModel::isLoadingChanged, [this, &model] {
+            if (model.isLoading())
+                ++m_count;
+        });
+    }
+    ~LoadCounter() { QObject::disconnect(m_connection); }
+    int count() const { return m_count; }
+    void reset() { m_count = 0; }
+
+private:
+    QMetaObject::Connection m_connection;
+    int m_count = 0;
+};
+
+// Runs the event loop for `ms` milliseconds; used only to give something the chance to happen that
+// must not happen.
+inline void idle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
 
 }

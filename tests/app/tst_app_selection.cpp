@@ -1,0 +1,199 @@
+#include "AppTestSupport.h"
+
+#include <QTest>
+
+using namespace AppTestSupport;
+
+namespace {
+
+constexpr int settle = 250;
+
+QString selectedEntryID(const AppModel& model)
+{
+    return model.selectedEntry() ? model.selectedEntry()->id : QString();
+}
+
+QStringList idsOf(const QList<Entry>& entries)
+{
+    QStringList ids;
+    for (const Entry& entry : entries)
+        ids.append(entry.id);
+    return ids;
+}
+
+}
+
+class AppSelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+
+    // Of two quick selections only the second detail is applied; the first detail stays on screen
+    // until then.
+    void twoQuickSelections()
+    {
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 10);
+        AppModel& model = fixture.start();
+        QTRY_COMPARE(selectedEntryID(model), ids.first());
+        QStringList shown;
+        connect(&model, &AppModel::selectedEntryChanged, this, [&] { shown.append(selectedEntryID(model)); });
+
+        model.select(ids.at(3));
+        model.select(ids.at(6));
+        QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(6)));
+        QCOMPARE(selectedEntryID(model), ids.first());
+        QTRY_COMPARE(selectedEntryID(model), ids.at(6));
+        idle(settle);
+        QCOMPARE(shown, QStringList{ids.at(6)});
+        QVERIFY(!model.error());
+    }
+
+    // At most the first 30 related ids are read; missing and trashed ones are left out, in order.
+    void relatedEntries()
+    {
+        ModelFixture fixture;
+        DictionaryStore& store = fixture.direct();
+        const QStringList related = addEntries(store, 35, u"r"_qs);
+        EntryDraft draft = TestSupport::draft(u"主词"_qs);
+        draft.relatedIDs = related;
+        const Entry main = store.create(draft, u"mcp"_qs);
+        QCOMPARE(main.content.relatedIDs, related);
+        TestSupport::OtherConnection(fixture.library().path())
+            .exec(u"DELETE FROM entries WHERE id='r001'; DELETE FROM entries_fts WHERE id='r001';"_qs);
+        store.trash(u"r003"_qs, 1, u"mcp"_qs);
+
+        AppModel& model = fixture.start();
+        model.select(main.id);
+        QTRY_COMPARE(selectedEntryID(model), main.id);
+        QStringList expected = related.mid(0, 30);
+        expected.removeAll(u"r001"_qs);
+        expected.removeAll(u"r003"_qs);
+        QCOMPARE(expected.size(), 28);
+        QCOMPARE(idsOf(model.relatedEntries()), expected);
+        QVERIFY(!model.error());
+    }
+
+    // Every detail load stamps the entry opened, also for the entry already selected.
+    void selectingMarksTheEntryOpened()
+    {
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 5);
+        TestSupport::OtherConnection agent(fixture.library().path());
+        const auto openedAt = [&](const QString& id) {
+            const QString text = agent.text(u"SELECT opened_at FROM entries WHERE id='"_qs + id + u"'"_qs);
+            return text.isEmpty() ? std::optional<double>() : std::optional<double>(text.toDouble());
+        };
+        AppModel& model = fixture.start();
+        QTRY_COMPARE(selectedEntryID(model), ids.first());
+        QCOMPARE(openedAt(ids.first()), std::optional<double>(fixture.clock().now()));
+        QCOMPARE(openedAt(ids.at(2)), std::optional<double>());
+
+        fixture.clock().advance(30);
+        model.select(ids.at(2));
+        QTRY_COMPARE(selectedEntryID(model), ids.at(2));
+        QCOMPARE(openedAt(ids.at(2)), std::optional<double>(fixture.clock().now()));
+
+        fixture.clock().advance(30);
+        model.select(ids.at(2));
+        QTRY_COMPARE(openedAt(ids.at(2)), std::optional<double>(fixture.clock().now()));
+        // Opening changes neither the revision nor the stored entry.
+        QCOMPARE(fixture.direct().entry(ids.at(2)).revision, 1);
+        QVERIFY(!fixture.direct().entry(ids.at(2)).lastOpenedAt);
+    }
+
+    // A detail that cannot be read is reported while it is the current selection, and only then.
+    void failedDetailLoad()
+    {
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 5);
+        AppModel& model = fixture.start();
+        QTRY_COMPARE(selectedEntryID(model), ids.first());
+
+        model.select(u"missing"_qs);
+        QTRY_COMPARE(model.error(), std::optional<QString>(u"找不到词条：missing"_qs));
+        QCOMPARE(model.selectedID(), std::optional<QString>(u"missing"_qs));
+        QCOMPARE(selectedEntryID(model), ids.first());
+        model.setError(std::nullopt);
+
+        model.select(u"missing"_qs);
+        model.select(ids.at(2));
+        QTRY_COMPARE(selectedEntryID(model), ids.at(2));
+        idle(settle);
+        QVERIFY(!model.error());
+
+        model.select(u"missing"_qs);
+        model.setSection(LibrarySection::recent());
+        QTRY_VERIFY(model.selectedEntry().has_value());
+        idle(settle);
+        QVERIFY(!model.error());
+    }
+
+    // The selection is remembered per section; in a collection it also stamps the collection read.
+    void selectionIsRememberedPerSection()
+    {
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 4, u"e"_qs, u"文章"_qs);
+        AppModel& model = fixture.start();
+        const QString collectionID = model.collections().first().id;
+        QTRY_COMPARE(selectedEntryID(model), ids.first());
+
+        fixture.clock().advance(10);
+        model.setSection(LibrarySection::collection(collectionID));
+        QTRY_COMPARE(selectedEntryID(model), ids.first());
+        model.select(ids.at(2));
+        QTRY_COMPARE(selectedEntryID(model), ids.at(2));
+
+        const ReadingWorkspaceState state = fixture.savedState();
+        QCOMPARE(state.section, u"collection:"_qs + collectionID);
+        QCOMPARE(state.selectedEntries.value(u"all"_qs), ids.first());
+        QCOMPARE(state.selectedEntries.value(u"collection:"_qs + collectionID), ids.at(2));
+        QCOMPARE(state.lastRead.value(collectionID), fixture.clock().now());
+    }
+
+    void selectingWithoutStoreOnlySelects()
+    {
+        ModelFixture fixture;
+        AppModel& model = fixture.model();
+        model.select(u"x"_qs);
+        QCOMPARE(model.selectedID(), std::optional<QString>(u"x"_qs));
+        idle(100);
+        QVERIFY(!model.selectedEntry());
+        QVERIFY(!model.error());
+    }
+
+    // Before start-up has read the library identifier, positions are kept in memory only.
+    void readingPositions()
+    {
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 3);
+        AppModel& model = fixture.model();
+
+        const ReadingPosition fresh = model.readingPosition(ids.at(0), u"all"_qs);
+        QCOMPARE(fresh.offset, 0.0);
+        QVERIFY(!fresh.technicalExpanded);
+        QVERIFY(!fresh.sourceExpanded);
+        QCOMPARE(fresh.updatedAt, fixture.clock().now());
+
+        const ReadingPosition early(120, true, false, fixture.clock().now());
+        model.recordReadingPosition(early, ids.at(0), u"all"_qs);
+        QCOMPARE(model.readingPosition(ids.at(0), u"all"_qs), early);
+        QCOMPARE(model.readingPosition(ids.at(0), u"favorites"_qs).offset, 0.0);
+        QVERIFY(fixture.settings().allKeys().isEmpty());
+
+        fixture.start();
+        fixture.clock().advance(5);
+        const ReadingPosition later(-3, false, true, fixture.clock().now());
+        model.recordReadingPosition(later, ids.at(1), u"favorites"_qs);
+        QCOMPARE(model.readingPosition(ids.at(1), u"favorites"_qs).offset, 0.0);
+        QVERIFY(model.readingPosition(ids.at(1), u"favorites"_qs).sourceExpanded);
+        QCOMPARE(model.readingPosition(ids.at(1), u"all"_qs).offset, 0.0);
+        const ReadingWorkspaceState saved = fixture.savedState();
+        QCOMPARE(saved.positions.value(u"favorites"_qs).value(ids.at(1)), later);
+        // The start-up replaced the memory with the library's record.
+        QVERIFY(!saved.positions.value(u"all"_qs).contains(ids.at(0)));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppSelectionTest)
+#include "tst_app_selection.moc"
