@@ -15,6 +15,10 @@ AppModel::AppModel(Environment environment, QObject* parent)
         m_environment.isApplicationActive = [] { return true; };
     if (!m_environment.clock)
         m_environment.clock = systemClock();
+    if (!m_environment.settings) {
+        m_ownSettings = std::make_unique<QSettings>();
+        m_environment.settings = m_ownSettings.get();
+    }
 
     for (QTimer* timer : {&m_listTimer, &m_collectionSearchTimer, &m_toastTimer, &m_pollTimer})
         timer->setSingleShot(true);

@@ -47,7 +47,8 @@ public:
     struct Environment {
         // Opens the library; runs on a worker thread.
         std::function<std::shared_ptr<DictionaryStore>()> openStore;
-        // Where the reading-workspace records live; not owned, must outlive the model.
+        // Where the reading-workspace records live; not owned, must outlive the model. When absent, the
+        // application's standard settings.
         QSettings* settings = nullptr;
         // Whether the application is the active application (polling reads nothing otherwise).
         std::function<bool()> isApplicationActive;
@@ -244,6 +245,7 @@ private:
     void reloadAfterChange(std::function<void()> done);
 
     Environment m_environment;
+    std::unique_ptr<QSettings> m_ownSettings;
 
     LibrarySection m_section = LibrarySection::all();
     QString m_search;

@@ -4,6 +4,8 @@
 #include "model/LibraryError.h"
 
 #include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -274,6 +276,27 @@ private slots:
         QVERIFY(model.section() == LibrarySection::all());
         QCOMPARE(loadedIDs(model), ids);
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.first()));
+    }
+
+    // Without settings of its own the model keeps the workspace in the application's standard settings.
+    void usesTheStandardSettingsByDefault()
+    {
+        QTemporaryDir folder;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        QCoreApplication::setOrganizationName(u"VarnolyTests"_qs);
+        QCoreApplication::setApplicationName(u"StandardSettings"_qs);
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 3);
+        fixture.environment().settings = nullptr;
+        AppModel& model = fixture.start();
+        QTRY_COMPARE(model.selectedEntry() ? model.selectedEntry()->id : QString(), ids.first());
+        model.prepareForQuit();
+
+        QSettings standard;
+        QVERIFY(standard.fileName().startsWith(folder.path()));
+        ReadingWorkspacePreferences preferences(&standard, fixture.direct().libraryIdentifier());
+        QCOMPARE(preferences.load().selectedEntries.value(u"all"_qs), ids.first());
+        QVERIFY(fixture.settings().allKeys().isEmpty());
     }
 
     // The record is on disk as soon as the model has been told the application quits.
