@@ -148,7 +148,7 @@ private:
         m_body.clear();
     }
 
-    const MarkdownPatterns m_patterns;
+    const MarkdownPatterns m_patterns{};
     QList<EntryDraft> m_entries;
     std::optional<EntryDraft> m_draft;
     QStringList m_body;
