@@ -1,6 +1,7 @@
 // Reading collections: reading them, and the one writer of their rows.
 #include "DictionaryStore.h"
 
+#include "SummaryStatements.h"
 #include "model/LibraryJSON.h"
 
 #include <QHash>
@@ -16,12 +17,7 @@ QList<ReadingCollection> DictionaryStore::collections(bool includeTrash)
     if (includeTrash)
         return result;
 
-    QHash<QString, QSet<QString>> liveMembers;
-    m_db->forEachRow("SELECT ce.collection_id,ce.entry_id FROM collection_entries ce JOIN entries e ON "
-                     "e.id=ce.entry_id WHERE e.deleted_at IS NULL ORDER BY ce.position",
-                     {}, [&liveMembers](const SQLRow& row) {
-                         liveMembers[row.text("collection_id")].insert(row.text("entry_id"));
-                     });
+    const SummaryStatements::LiveMembers liveMembers = SummaryStatements::fastLiveMembers(*m_db);
     for (ReadingCollection& collection : result) {
         const QSet<QString> members = liveMembers.value(collection.id);
         QStringList kept;
