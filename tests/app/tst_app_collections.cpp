@@ -46,7 +46,8 @@ private slots:
         QSignalSpy visible(&model, &AppModel::visibleCollectionsChanged);
         LoadCounter loads(model);
 
-        for (const QString& text : {u"a"_qs, u"al"_qs, u"alp"_qs, u"alp"_qs}) {
+        // Longer in all than the debounce time: each change must start it again.
+        for (const QString& text : {u"a"_qs, u"al"_qs, u"alp"_qs, u"alph"_qs, u"alpha"_qs, u"alpha"_qs}) {
             model.setCollectionSearch(text);
             QCOMPARE(model.collectionSearch(), text);
             QTest::qWait(100);

@@ -76,9 +76,14 @@ private slots:
         saved.selectedEntries.insert(saved.section, remembered);
         fixture.saveState(saved);
 
-        AppModel& model = fixture.start();
+        AppModel& model = fixture.model();
+        // Saved by start-up itself, before any selection is recorded.
+        QString savedWhenReady;
+        connect(&model, &AppModel::readyChanged, this, [&] { savedWhenReady = fixture.savedState().section; });
+        fixture.start();
         QVERIFY(model.ready());
         QVERIFY(!model.error());
+        QCOMPARE(savedWhenReady, resolve(expectedKey));
         QCOMPARE(model.section().storageKey(), resolve(expectedKey));
         QCOMPARE(model.selectedID(), std::optional<QString>(expectedSelection));
         QTRY_COMPARE(model.selectedEntry() ? model.selectedEntry()->id : QString(), expectedSelection);
