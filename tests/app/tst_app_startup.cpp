@@ -309,8 +309,12 @@ private slots:
     {
         ModelFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 3);
+        // An id of any text survives the record's round trip.
+        EntryDraft first = TestSupport::draft(u"词a"_qs);
+        first.id = u"概念：一 “引号”"_qs;
+        fixture.direct().create(first, u"mcp"_qs);
         AppModel& model = fixture.start();
-        QTRY_VERIFY(model.selectedEntry().has_value());
+        QTRY_COMPARE(model.selectedEntry() ? model.selectedEntry()->id : QString(), *first.id);
         idle(50);
 
         model.recordReadingPosition(ReadingPosition(321.5, true, false, fixture.clock().now()), ids.at(1), u"all"_qs);
@@ -324,7 +328,7 @@ private slots:
         ReadingWorkspacePreferences preferences(&onDisk, fixture.direct().libraryIdentifier());
         const ReadingWorkspaceState state = preferences.load();
         QCOMPARE(state.positions.value(u"all"_qs).value(ids.at(1)).offset, 321.5);
-        QCOMPARE(state.selectedEntries.value(u"all"_qs), ids.first());
+        QCOMPARE(state.selectedEntries.value(u"all"_qs), *first.id);
     }
 };
 
