@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString refusal(const std::function<void()>& call)
@@ -135,6 +138,14 @@ private slots:
         auto store = library.open(true, options);
         QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM metadata WHERE key='initialized'")), 1);
         QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM entries")), 0);
+    }
+
+    void unreadableSeedReportsItsOwnCause()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(SeedContent::resourcePath())); // a folder where the file belongs
+        const QString message = refusal([&] { SeedContent::load({folder.path()}); });
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EISDIR))), qPrintable(message));
     }
 
     void libraryIdentifier()

@@ -51,7 +51,7 @@ Entry Entry::fromJsonText(QByteArrayView text)
 
 bool operator==(const Entry& a, const Entry& b)
 {
-    return a.id == b.id && a.revision == b.revision && a.content == b.content && a.mastery == b.mastery
+    return TextRules::canonicallyEqual(a.id, b.id) && a.revision == b.revision && a.content == b.content && a.mastery == b.mastery
         && a.favorite == b.favorite && a.createdAt == b.createdAt && a.updatedAt == b.updatedAt
         && a.lastOpenedAt == b.lastOpenedAt && a.deletedAt == b.deletedAt && a.nextReviewAt == b.nextReviewAt
         && a.reviewCount == b.reviewCount;

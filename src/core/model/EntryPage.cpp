@@ -1,6 +1,7 @@
 #include "EntryPage.h"
 
 #include "JsonReader.h"
+#include "support/TextRules.h"
 
 #include <QJsonArray>
 
@@ -41,6 +42,14 @@ EntrySummary EntrySummary::fromJson(const QJsonValue& value)
     if (json.has("position"))
         summary.position = json.requireInteger("position");
     return summary;
+}
+
+bool operator==(const EntrySummary& a, const EntrySummary& b)
+{
+    using TextRules::canonicallyEqual;
+    return canonicallyEqual(a.id, b.id) && canonicallyEqual(a.title, b.title) && canonicallyEqual(a.english, b.english)
+        && canonicallyEqual(a.summary, b.summary) && canonicallyEqual(a.category, b.category) && a.kind == b.kind
+        && a.mastery == b.mastery && a.favorite == b.favorite && a.position == b.position;
 }
 
 QJsonObject EntryPage::toJson() const

@@ -24,5 +24,6 @@ struct EntrySummary {
     QJsonObject toJson() const;
     static EntrySummary fromJson(const QJsonValue& value);
 
-    friend bool operator==(const EntrySummary&, const EntrySummary&) = default;
+    // Texts compared as Unicode text: canonically equivalent texts are equal.
+    friend bool operator==(const EntrySummary& a, const EntrySummary& b);
 };

@@ -10,7 +10,38 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
+
+namespace {
+
+// The whole file, or the system's error of the first step that fails.
+QByteArray readWholeFile(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw FileSystemError(errno, path, QStringLiteral("读取文件"));
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(descriptor);
+            throw FileSystemError(error, path, QStringLiteral("读取文件"));
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, count);
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+}
 
 QStringList SeedContent::defaultFolders()
 {
@@ -31,11 +62,7 @@ SeedContent SeedContent::load(const QStringList& baseFolders)
         const QString path = QDir(base).filePath(resourcePath());
         if (!QFileInfo::exists(path))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileSystemError(errno ? errno : EACCES, path, QStringLiteral("读取文件"));
-        const QByteArray bytes = file.readAll();
-        return fromJson(LibraryJSON::parse(QByteArrayView(bytes)));
+        return fromJson(LibraryJSON::parse(QByteArrayView(readWholeFile(path))));
     }
     throw LibraryError::invalid(QStringLiteral("应用包内的初始学习资料缺失，请重新下载完整应用。"));
 }
