@@ -1,3 +1,19 @@
 #!/usr/bin/env bash
-echo "not built yet" >&2
-exit 1
+# Benchmarks of the library core: a Release build of bench/ in build/bench-build, run against generated
+# libraries kept in build/bench/data (made once, reused by later runs). Prints the table and writes
+# build/bench/results.tsv. See bench/README.md.
+#   BENCH_ENTRIES  library sizes, comma-separated (default 10000,100000)
+#   BENCH_ONLY     groups to run: reads,writes,backups,notes (default all)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build/bench-build
+scripts/install-deps.sh
+if [[ ! -f "$build_dir/build.ninja" ]]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLY_BUILD_BENCH=ON -DVARNOLY_BUILD_TESTS=OFF
+fi
+cmake --build "$build_dir" -j "$(nproc)" --target varnoly_bench
+
+export BENCH_DIR="$PWD/build/bench"
+mkdir -p "$BENCH_DIR"
+"$build_dir/bin/varnoly_bench"

@@ -2,6 +2,8 @@
 // Restoring only adds: an entry or a collection whose id the library already has is left as it is.
 #include "DictionaryStore.h"
 
+#include "BulkWrite.h"
+
 #include "io/ArchiveFile.h"
 #include "io/ArchiveFileError.h"
 #include "io/ArchiveWriter.h"
@@ -157,7 +159,8 @@ ImportResult DictionaryStore::importArchive(const LibraryArchive& archive, const
     if (archive.schemaVersion != 1)
         throw LibraryError::invalid(QStringLiteral("不支持这个备份版本。"));
 
-    return withWriteTransaction([&] {
+    std::lock_guard guard(m_lock);
+    const ImportResult imported = withWriteTransaction([&] {
         QSet<QString> existingIDs;
         m_db->forEachRow("SELECT id FROM entries", {}, [&existingIDs](const SQLRow& row) {
             if (std::optional<QString> id = row.value("id"))
@@ -202,12 +205,17 @@ ImportResult DictionaryStore::importArchive(const LibraryArchive& archive, const
             result.collectionID = archive.collections.first().id;
         return result;
     });
+    if (imported.created >= BulkWrite::checkpointThreshold)
+        BulkWrite::checkpoint(*m_db);
+    return imported;
 }
 
 std::optional<ImportResult> DictionaryStore::importArchive(const QString& filePath, const QString& actor)
 {
+    std::lock_guard guard(m_lock);
+    std::optional<ImportResult> imported;
     try {
-        return withWriteTransaction([&] {
+        imported = withWriteTransaction([&] {
             QSet<QString> existingIDs;
             m_db->forEachRow("SELECT id FROM entries", {}, [&existingIDs](const SQLRow& row) {
                 if (std::optional<QString> id = row.value("id"))
@@ -255,5 +263,8 @@ std::optional<ImportResult> DictionaryStore::importArchive(const QString& filePa
         // Not a backup at all: the caller may read the file as something else. Already rolled back.
         return std::nullopt;
     }
+    if (imported && imported->created >= BulkWrite::checkpointThreshold)
+        BulkWrite::checkpoint(*m_db);
+    return imported;
 }
 

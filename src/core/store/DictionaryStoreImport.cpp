@@ -1,6 +1,8 @@
 // Note-batch import: a batch of drafts becomes new entries in one transaction, all or nothing.
 #include "DictionaryStore.h"
 
+#include "BulkWrite.h"
+
 #include "model/LibraryError.h"
 #include "support/TextRules.h"
 
@@ -21,7 +23,11 @@ QString newIdentifier()
 
 ImportResult DictionaryStore::importBatch(const ImportBatch& batch, const QString& actor)
 {
-    return withWriteTransaction([&] { return importLocked(batch, actor); });
+    std::lock_guard guard(m_lock);
+    const ImportResult result = withWriteTransaction([&] { return importLocked(batch, actor); });
+    if (result.created >= BulkWrite::checkpointThreshold)
+        BulkWrite::checkpoint(*m_db);
+    return result;
 }
 
 ImportResult DictionaryStore::importLocked(const ImportBatch& batch, const QString& actor)

@@ -234,7 +234,10 @@ QByteArray Fast::from(Use use) const
     // The index that holds the list's order is walked, testing each entry, unless the list is
     // narrowed to a few rows that are cheaper to look up and sort.
     const bool fewMatches = m_matchCount && *m_matchCount <= manyMatches;
-    if (use == Use::Lookup || m_query.entryID || m_query.category || fewMatches)
+    // A few matches are looked up by rowid; no index may draw the planner into a walk.
+    if (fewMatches)
+        return " FROM entries e NOT INDEXED";
+    if (use == Use::Lookup || m_query.entryID || m_query.category)
         return " FROM entries e";
     // A count without a search reads the index of its most selective filter, the planner's choice.
     if (use == Use::Count && !m_matchCount)
