@@ -14,8 +14,13 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
+#include <QSet>
 
+#include <QThread>
+
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -330,11 +335,65 @@ private:
     int m_counter = 0;
 };
 
+// Reads through the store from another thread until stopped. A whole-library export is one snapshot:
+// every relation it holds points at an entry it holds.
+void readConcurrently(DictionaryStore& store, quint64 seed, const std::atomic<bool>& stop, SoakRecord& record,
+                      QStringList& failures)
+{
+    std::mt19937_64 random(seed);
+    while (!stop) {
+        record.attempt(QStringLiteral("read"), [&] {
+            switch (random() % 4) {
+            case 0:
+                store.stats();
+                break;
+            case 1:
+                store.list(LibraryQuery());
+                break;
+            case 2:
+                store.collections(true);
+                break;
+            default: {
+                const LibraryArchive archive = store.exportArchive(true);
+                QSet<QString> ids;
+                for (const Entry& entry : archive.entries)
+                    ids.insert(entry.id);
+                for (const Entry& entry : archive.entries) {
+                    for (const QString& related : entry.content.relatedIDs) {
+                        if (!ids.contains(related))
+                            failures.append(QStringLiteral("an in-memory export relates %1 to %2, which it does not hold")
+                                                .arg(entry.id, related));
+                    }
+                }
+            }
+            }
+        });
+        QThread::msleep(5);
+    }
+}
+
 }
 
 DesktopFigures runDesktop(DictionaryStore& store, const QString& workFolder, double seconds, quint64 seed,
                           SoakRecord& record, QStringList& failures)
 {
+    SoakRecord readerRecord(QStringLiteral("desktop-reader"));
+    QStringList readerFailures;
+    std::atomic<bool> stop = false;
+    std::thread reader([&] { readConcurrently(store, seed + 2, stop, readerRecord, readerFailures); });
+
     Desktop desktop(store, workFolder, seed, record, failures);
-    return desktop.run(seconds);
+    DesktopFigures figures = desktop.run(seconds);
+    stop = true;
+    reader.join();
+
+    failures += readerFailures;
+    for (const Attempt& attempt : readerRecord.attempts()) {
+        ++figures.concurrentReads;
+        if (attempt.outcome == Outcome::Busy)
+            ++figures.concurrentBusy;
+        else if (attempt.outcome != Outcome::Done)
+            failures.append(QStringLiteral("a concurrent read failed: ") + attempt.message);
+    }
+    return figures;
 }

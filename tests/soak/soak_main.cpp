@@ -143,6 +143,8 @@ int runSoak(double seconds, quint64 seed)
     std::printf("Reported changes checked against the history: %lld (desktop %lld, agent %lld)\n",
                 static_cast<long long>(changes.size()), static_cast<long long>(desktop.changes().size()),
                 static_cast<long long>(agentChanges.size()));
+    std::printf("Reads from a second desktop thread meanwhile: %d (%d busy)\n", figures.concurrentReads,
+                figures.concurrentBusy);
     std::printf("Backups taken %d, restored into an empty library and verified %d\n", figures.backupsTaken,
                 figures.backupsVerified);
     std::printf("Imported entries %lld; trash emptied %d times, %lld entries purged\n",
