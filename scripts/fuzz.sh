@@ -70,10 +70,12 @@ summary=()
 for name in $targets; do
   binary=$build/fuzz/fuzz_$name
   log=$build/logs/$name.log
+  dict=$root/tests/fuzz/json.dict
+  [[ $name == note_markdown ]] && dict=$root/tests/fuzz/markdown.dict
   echo "== fuzz_$name for ${seconds} s"
   set +e
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
+    -print_final_stats=1 -dict="$dict" -artifact_prefix="$build/artifacts/$name-" \
     "$build/corpus/$name" "$seeds/$name" >"$log" 2>&1
   code=$?
   set -e
