@@ -31,6 +31,33 @@ double medianMs(const std::function<void()>& body, int minimum, int maximum, dou
     return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
 }
 
+namespace {
+
+double median(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const qsizetype n = times.size();
+    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
+}
+
+}
+
+std::pair<double, double> medianMsInterleaved(const std::function<void()>& a, const std::function<void()>& b, int minimum,
+                                              int maximum, double budgetMs)
+{
+    a();
+    b();
+    QList<double> first;
+    QList<double> second;
+    QElapsedTimer total;
+    total.start();
+    while (first.size() < maximum && (first.size() < minimum || double(total.elapsed()) < budgetMs)) {
+        first.append(onceMs(a));
+        second.append(onceMs(b));
+    }
+    return {median(first), median(second)};
+}
+
 double peakMemoryMB()
 {
     QFile status(QStringLiteral("/proc/self/status"));

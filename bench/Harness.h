@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Timing, child processes and the result table of the benchmark run.
 namespace Harness {
@@ -13,6 +14,10 @@ namespace Harness {
 // The median of repeated runs of `body` in milliseconds, after one run to warm caches. Runs at least
 // `minimum` times and stops after `maximum` runs or once `budgetMs` has passed.
 double medianMs(const std::function<void()>& body, int minimum = 3, int maximum = 15, double budgetMs = 1500);
+// Medians of `a` and `b` run alternately (a, b, a, b, ...), so that a change of the machine's load
+// during the measurement weighs on both alike.
+std::pair<double, double> medianMsInterleaved(const std::function<void()>& a, const std::function<void()>& b,
+                                              int minimum = 5, int maximum = 21, double budgetMs = 3000);
 // One run in milliseconds.
 double onceMs(const std::function<void()>& body);
 

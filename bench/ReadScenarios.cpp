@@ -8,6 +8,7 @@
 #include "store/ListStatements.h"
 
 #include <memory>
+#include <tuple>
 
 namespace Scenarios {
 
@@ -101,20 +102,21 @@ void listScenario(Context& context, const QString& name, const LibraryQuery& que
     Harness::Row row;
     row.scenario = name;
     row.entries = context.library.entries;
-    row.ours = Harness::medianMs([&] {
-        context.store.list(query);
-        if (check)
-            context.store.list(*check);
-    });
+    std::tie(row.ours, *(row.rawFastest = 0.0)) = Harness::medianMsInterleaved(
+        [&] {
+            context.store.list(query);
+            if (check)
+                context.store.list(*check);
+        },
+        [&] {
+            runFast(context.raw, query, expected.offset);
+            if (check)
+                runFast(context.raw, *check, 0);
+        });
     row.rawLiteral = Harness::medianMs([&] {
         runLiteral(context.raw, literal);
         if (literalCheck)
             runLiteral(context.raw, *literalCheck);
-    });
-    row.rawFastest = Harness::medianMs([&] {
-        runFast(context.raw, query, expected.offset);
-        if (check)
-            runFast(context.raw, *check, 0);
     });
     row.rate = QStringLiteral("%1 of %2 rows").arg(expected.entries.size()).arg(expected.total);
     context.table.add(row);
@@ -187,15 +189,6 @@ void reads(const BenchLibrary& library, Harness::Table& table)
         Harness::Row row;
         row.scenario = QStringLiteral("open + first page");
         row.entries = n;
-        row.ours = Harness::medianMs([&] {
-            DictionaryStore opened(library.libraryPath, false, fixedClock());
-            opened.dataVersion();
-            opened.stats();
-            opened.collections(false);
-            opened.libraryIdentifier();
-            opened.list(anchored);
-            opened.list(checkOf(anchored));
-        });
         const auto rawStartUp = [&](bool fast) {
             RawDatabase opened(library.libraryPath);
             opened.scalar("PRAGMA user_version");
@@ -214,8 +207,18 @@ void reads(const BenchLibrary& library, Harness::Table& table)
                 runLiteral(opened, literalCheck);
             }
         };
+        std::tie(row.ours, *(row.rawFastest = 0.0)) = Harness::medianMsInterleaved(
+            [&] {
+                DictionaryStore opened(library.libraryPath, false, fixedClock());
+                opened.dataVersion();
+                opened.stats();
+                opened.collections(false);
+                opened.libraryIdentifier();
+                opened.list(anchored);
+                opened.list(checkOf(anchored));
+            },
+            [&] { rawStartUp(true); });
         row.rawLiteral = Harness::medianMs([&] { rawStartUp(false); });
-        row.rawFastest = Harness::medianMs([&] { rawStartUp(true); });
         table.add(row);
     }
 
@@ -281,18 +284,18 @@ void reads(const BenchLibrary& library, Harness::Table& table)
         Harness::Row row;
         row.scenario = QStringLiteral("stats()");
         row.entries = n;
-        row.ours = Harness::medianMs([&] { store->stats(); });
+        std::tie(row.ours, *(row.rawFastest = 0.0)) =
+            Harness::medianMsInterleaved([&] { store->stats(); }, [&] { rawStats(raw, true); });
         row.rawLiteral = Harness::medianMs([&] { rawStats(raw, false); });
-        row.rawFastest = Harness::medianMs([&] { rawStats(raw, true); });
         table.add(row);
     }
     {
         Harness::Row row;
         row.scenario = QStringLiteral("collections(false)");
         row.entries = n;
-        row.ours = Harness::medianMs([&] { store->collections(false); });
+        std::tie(row.ours, *(row.rawFastest = 0.0)) =
+            Harness::medianMsInterleaved([&] { store->collections(false); }, [&] { rawCollections(raw, true); });
         row.rawLiteral = Harness::medianMs([&] { rawCollections(raw, false); });
-        row.rawFastest = Harness::medianMs([&] { rawCollections(raw, true); });
         table.add(row);
     }
     {
@@ -303,23 +306,24 @@ void reads(const BenchLibrary& library, Harness::Table& table)
         Harness::Row row;
         row.scenario = QStringLiteral("refresh after a change");
         row.entries = n;
-        row.ours = Harness::medianMs([&] {
-            store->stats();
-            store->collections(false);
-            store->list(anchored);
-            store->list(checkOf(anchored));
-        });
+        std::tie(row.ours, *(row.rawFastest = 0.0)) = Harness::medianMsInterleaved(
+            [&] {
+                store->stats();
+                store->collections(false);
+                store->list(anchored);
+                store->list(checkOf(anchored));
+            },
+            [&] {
+                rawStats(raw, true);
+                rawCollections(raw, true);
+                runFast(raw, anchored, literal.page.values.last().intValue());
+                runFast(raw, checkOf(anchored), 0);
+            });
         row.rawLiteral = Harness::medianMs([&] {
             rawStats(raw, false);
             rawCollections(raw, false);
             runLiteral(raw, literal);
             runLiteral(raw, literalCheck);
-        });
-        row.rawFastest = Harness::medianMs([&] {
-            rawStats(raw, true);
-            rawCollections(raw, true);
-            runFast(raw, anchored, literal.page.values.last().intValue());
-            runFast(raw, checkOf(anchored), 0);
         });
         table.add(row);
     }

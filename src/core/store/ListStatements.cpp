@@ -189,6 +189,16 @@ Fast::Fast(const LibraryQuery& query, const QString& text, double now) : m_query
     }
     if (query.recentOnly)
         m_conditions.append("e.opened_at IS NOT NULL");
+
+    // A collection's members are found through the id index, which holds their rowids; whether they
+    // are in the trash is then the rowid's membership in the trashed range of entries_recent. With no
+    // filter on other columns no entries row is read until the page's own rows.
+    m_membersByIndex = query.collectionID && !query.category && !query.mastery && !query.favoritesOnly && !query.dueOnly
+        && !query.recentOnly && !(query.entryID && !text.isEmpty());
+    if (m_membersByIndex)
+        m_conditions[0] = query.trashOnly
+            ? "e.rowid IN (SELECT rowid FROM entries INDEXED BY entries_recent WHERE deleted_at IS NOT NULL)"
+            : "e.rowid NOT IN (SELECT rowid FROM entries INDEXED BY entries_recent WHERE deleted_at IS NOT NULL)";
 }
 
 std::optional<Statement> Fast::prescan() const
@@ -229,8 +239,11 @@ void Fast::setMatches(const QList<qint64>& rowids)
 
 QByteArray Fast::from(Use use) const
 {
-    if (m_query.collectionID)
-        return " FROM collection_entries ce CROSS JOIN entries e ON e.id=ce.entry_id";
+    if (m_query.collectionID) {
+        return m_membersByIndex
+            ? " FROM collection_entries ce CROSS JOIN entries e INDEXED BY sqlite_autoindex_entries_1 ON e.id=ce.entry_id"
+            : " FROM collection_entries ce CROSS JOIN entries e ON e.id=ce.entry_id";
+    }
     // The index that holds the list's order is walked, testing each entry, unless the list is
     // narrowed to a few rows that are cheaper to look up and sort.
     const bool fewMatches = m_matchCount && *m_matchCount <= manyMatches;

@@ -75,6 +75,7 @@ private:
     Order m_order;
     QByteArrayList m_conditions;
     QList<SQLValue> m_values;
+    bool m_membersByIndex = false;
     std::optional<qint64> m_matchCount;
     QByteArray m_matches;
 };
