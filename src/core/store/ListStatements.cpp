@@ -240,6 +240,9 @@ void Fast::setMatches(const QList<qint64>& rowids)
 QByteArray Fast::from(Use use) const
 {
     if (m_query.collectionID) {
+        // One entry (the anchor, or a list narrowed to an entry) is found by its id first.
+        if (use == Use::Lookup || m_query.entryID)
+            return " FROM entries e JOIN collection_entries ce ON ce.entry_id=e.id";
         return m_membersByIndex
             ? " FROM collection_entries ce CROSS JOIN entries e INDEXED BY sqlite_autoindex_entries_1 ON e.id=ce.entry_id"
             : " FROM collection_entries ce CROSS JOIN entries e ON e.id=ce.entry_id";
