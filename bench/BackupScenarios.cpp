@@ -151,6 +151,7 @@ qint64 rawImport(const QString& backup, const QString& libraryPath, double* ms)
             }
         }
         raw.exec("COMMIT");
+        raw.rows("PRAGMA wal_checkpoint(TRUNCATE)");
     });
     return upserts.size();
 }

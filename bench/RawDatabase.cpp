@@ -124,3 +124,16 @@ void RawDatabase::texts(const QByteArray& sql, const QList<SQLValue>& values, co
         fail(sql);
     sqlite3_reset(statement);
 }
+
+void RawDatabase::firstRow(const QByteArray& sql, const QList<SQLValue>& values,
+                           const std::function<void(const char*, const char*)>& row)
+{
+    sqlite3_stmt* statement = prepared(sql, values);
+    const int step = sqlite3_step(statement);
+    if (step == SQLITE_ROW)
+        row(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    else if (step != SQLITE_DONE)
+        fail(sql);
+    sqlite3_reset(statement);
+}

@@ -30,6 +30,8 @@ public:
     QList<qint64> integers(const QByteArray& sql, const QList<SQLValue>& values = {});
     // Calls `row` with the text of the first column of every row.
     void texts(const QByteArray& sql, const QList<SQLValue>& values, const std::function<void(const char*, int)>& row);
+    // Calls `row` with the texts of the first two columns of the first row (null for NULL), if any.
+    void firstRow(const QByteArray& sql, const QList<SQLValue>& values, const std::function<void(const char*, const char*)>& row);
     sqlite3* handle() const { return m_db; }
 
 private:

@@ -66,6 +66,20 @@ void runFast(RawDatabase& raw, const LibraryQuery& query, qint64 offset)
         const Statement anchor = fast.anchor(*query.anchorEntryID);
         raw.rows(anchor.sql, anchor.values);
     }
+    if (const std::optional<Statement> bounds = fast.pageBounds(query.limit, offset)) {
+        QByteArray first;
+        std::optional<QByteArray> last;
+        raw.firstRow(bounds->sql, bounds->values, [&](const char* a, const char* b) {
+            first = a ? QByteArray(a) : QByteArray();
+            if (b)
+                last = QByteArray(b);
+        });
+        if (!first.isEmpty()) {
+            const Statement page = fast.page(query.limit, offset, first, last);
+            raw.rows(page.sql, page.values);
+        }
+        return;
+    }
     const Statement page = fast.page(query.limit, offset);
     raw.rows(page.sql, page.values);
 }

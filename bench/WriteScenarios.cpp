@@ -217,6 +217,7 @@ void writes(const BenchLibrary& library, const QString& workFolder, Harness::Tab
             for (SaveValues& entry : values)
                 rawSave(raw, entry);
             raw.exec("COMMIT");
+            raw.rows("PRAGMA wal_checkpoint(TRUNCATE)");
         });
         table.add({QStringLiteral("importBatch 10,000 drafts"), 10'000, ours, rawMs, rawMs, {},
                    QStringLiteral("%1 vs %2 entries/s; WAL left %3 MB")

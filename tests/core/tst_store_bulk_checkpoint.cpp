@@ -1,7 +1,9 @@
 // After a big import the write-ahead log is given back to the library file and truncated, and a
 // checkpoint that another connection blocks never fails the import.
+#include "StoreTestTools.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -13,6 +15,20 @@ ImportBatch bigBatch()
     for (int i = 0; i < 1000; ++i)
         batch.entries.append(TestSupport::draft(QStringLiteral("词条 %1").arg(i), QStringLiteral("一句话解释 %1。").arg(i)));
     return batch;
+}
+
+// A backup file of the given entries, in order, and no collections.
+QString backupOf(const QString& folder, const QList<Entry>& entries)
+{
+    QByteArray text = "{\"schemaVersion\":1,\"exportedAt\":\"2026-01-01T00:00:00Z\",\"entries\":[";
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        text += (i > 0 ? "," : "") + LibraryJSON::bytes(entries.at(i).toJson());
+    text += "],\"collections\":[]}\n";
+    const QString path = folder + QStringLiteral("/backup.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qFatal("cannot write the backup");
+    return path;
 }
 
 qint64 walSize(const TestSupport::TemporaryLibrary& library)
@@ -64,6 +80,32 @@ private slots:
         reader.exec(QStringLiteral("COMMIT"));
         store->create(TestSupport::draft(QStringLiteral("之后")), QStringLiteral("desktop"));
         QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM entries")), qint64(1001));
+    }
+
+    // The stream import tells an id met twice in the file from an id the library has, whether its
+    // first occurrence was written or skipped.
+    void streamImportRepeatedIDs()
+    {
+        TestSupport::TemporaryLibrary source;
+        auto sourceStore = source.open();
+        const Entry shared = sourceStore->create(TestSupport::draft(QStringLiteral("共有")), QStringLiteral("desktop"));
+        const Entry fresh = sourceStore->create(TestSupport::draft(QStringLiteral("新的")), QStringLiteral("desktop"));
+
+        TestSupport::TemporaryLibrary target;
+        auto store = target.open();
+        const Entry existing = store->create(TestSupport::draft(QStringLiteral("共有")), QStringLiteral("desktop"));
+        Entry sameID = shared;
+        sameID.id = existing.id;
+        sameID.content.id = existing.id;
+        const QString ids = QStringLiteral("备份包含重复或无效的词条 ID。");
+        QCOMPARE(StoreTest::failure([&] { store->importArchive(backupOf(source.folder(), {sameID, fresh, sameID}), QStringLiteral("restore-backup")); }), ids);
+        QCOMPARE(StoreTest::failure([&] { store->importArchive(backupOf(source.folder(), {fresh, sameID, fresh}), QStringLiteral("restore-backup")); }), ids);
+        QCOMPARE(store->stats().entries, qint64(1));
+
+        const std::optional<ImportResult> result = store->importArchive(backupOf(source.folder(), {sameID, fresh}), QStringLiteral("restore-backup"));
+        QVERIFY(result);
+        QCOMPARE(result->created, qint64(1));
+        QCOMPARE(result->skipped, qint64(1));
     }
 
     void backupImportTruncatesTheLog()

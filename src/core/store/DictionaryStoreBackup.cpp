@@ -63,12 +63,12 @@ Entry normalised(const Entry& entry)
 
 // The collection step of both imports: every member must be a known id; a collection whose id the
 // library already has is left as it is, any other is written exactly as the backup holds it.
-void restoreCollections(const QList<ReadingCollection>& collections, const QSet<QString>& knownIDs,
+void restoreCollections(const QList<ReadingCollection>& collections, const std::function<bool(const QString&)>& isKnown,
                         SQLiteConnection& db, const std::function<void(const ReadingCollection&)>& saveCollection)
 {
     for (const ReadingCollection& collection : collections) {
         for (const QString& id : collection.entryIDs) {
-            if (!knownIDs.contains(id))
+            if (!isKnown(id))
                 throw LibraryError::invalid(QStringLiteral("阅读集包含不存在的词条。"));
         }
         if (db.scalar("SELECT COUNT(*) FROM collections WHERE id=?", {SQLValue::text(collection.id)}) == 0)
@@ -200,7 +200,7 @@ ImportResult DictionaryStore::importArchive(const LibraryArchive& archive, const
             ++result.created;
         }
 
-        restoreCollections(archive.collections, knownIDs, *m_db, [this](const ReadingCollection& collection) { saveCollection(collection); });
+        restoreCollections(archive.collections, [&knownIDs](const QString& id) { return knownIDs.contains(id); }, *m_db, [this](const ReadingCollection& collection) { saveCollection(collection); });
         if (!archive.collections.isEmpty())
             result.collectionID = archive.collections.first().id;
         return result;
@@ -221,18 +221,27 @@ std::optional<ImportResult> DictionaryStore::importArchive(const QString& filePa
                 if (std::optional<QString> id = row.value("id"))
                     existingIDs.insert(*id);
             });
-            QSet<QString> seenIDs;
+            // The ids met in the file are those skipped as existing and those written by this import:
+            // the written ones are looked up in the library itself (no other connection can write
+            // while this transaction holds the write lock), so memory does not grow with the backup.
+            QSet<QString> skippedIDs;
+            const auto isInLibrary = [this](const QString& id) {
+                return m_db->scalar("SELECT COUNT(*) FROM entries WHERE id=?", {SQLValue::text(id)}) > 0;
+            };
+            const auto wasSeen = [&](const QString& id) {
+                return skippedIDs.contains(id) || (!existingIDs.contains(id) && isInLibrary(id));
+            };
             // Relation targets not yet met: a later entry of the file may still be one.
             QSet<QString> pendingRelations;
             QList<ReadingCollection> collections;
             ImportResult result;
 
             const auto importEntry = [&](const Entry& backupEntry) {
-                if (!isValidID(backupEntry.id) || seenIDs.contains(backupEntry.id))
+                if (!isValidID(backupEntry.id) || wasSeen(backupEntry.id))
                     throw invalidIDs();
-                seenIDs.insert(backupEntry.id);
                 const Entry entry = normalised(backupEntry);
                 if (existingIDs.contains(entry.id)) {
+                    skippedIDs.insert(entry.id);
                     ++result.skipped;
                     return;
                 }
@@ -241,7 +250,7 @@ std::optional<ImportResult> DictionaryStore::importArchive(const QString& filePa
                 if (entry.revision < 1 || entry.content.relatedIDs.contains(entry.id))
                     throw invalidRevisionOrRelation();
                 for (const QString& related : entry.content.relatedIDs) {
-                    if (!existingIDs.contains(related) && !seenIDs.contains(related))
+                    if (!existingIDs.contains(related) && !isInLibrary(related))
                         pendingRelations.insert(related);
                 }
                 save(entry, QStringLiteral("import-backup"), actor);
@@ -250,11 +259,13 @@ std::optional<ImportResult> DictionaryStore::importArchive(const QString& filePa
             ArchiveFile::read(filePath, importEntry,
                               [&collections](const ReadingCollection& collection) { collections.append(collection); });
 
+            // A pending target is not an existing entry, so it is known only if this import wrote it.
             for (const QString& related : std::as_const(pendingRelations)) {
-                if (!seenIDs.contains(related))
+                if (!isInLibrary(related))
                     throw LibraryError::invalid(QStringLiteral("备份中的关联关系无效。"));
             }
-            restoreCollections(collections, existingIDs + seenIDs, *m_db, [this](const ReadingCollection& collection) { saveCollection(collection); });
+            // Existing entries and the ones written now are exactly the entries of the library now.
+            restoreCollections(collections, isInLibrary, *m_db, [this](const ReadingCollection& collection) { saveCollection(collection); });
             if (!collections.isEmpty())
                 result.collectionID = collections.first().id;
             return std::optional<ImportResult>(result);

@@ -195,6 +195,10 @@ Fast::Fast(const LibraryQuery& query, const QString& text, double now) : m_query
     // filter on other columns no entries row is read until the page's own rows.
     m_membersByIndex = query.collectionID && !query.category && !query.mastery && !query.favoritesOnly && !query.dueOnly
         && !query.recentOnly && !(query.entryID && !text.isEmpty());
+    // entries_category holds the title key of every entry, trashed ones included: a trash list with no
+    // filter outside that index is sorted by key from the index alone.
+    m_trashByKey = query.trashOnly && m_order == Order::Title && !query.entryID && text.isEmpty() && !query.mastery
+        && !query.favoritesOnly;
     if (m_membersByIndex)
         m_conditions[0] = query.trashOnly
             ? "e.rowid IN (SELECT rowid FROM entries INDEXED BY entries_recent WHERE deleted_at IS NOT NULL)"
@@ -260,7 +264,7 @@ QByteArray Fast::from(Use use) const
         return " FROM entries e";
     switch (m_order) {
     case Order::Title:
-        return m_query.trashOnly ? " FROM entries e INDEXED BY entries_recent" : " FROM entries e INDEXED BY entries_title";
+        return m_query.trashOnly ? " FROM entries e INDEXED BY entries_category" : " FROM entries e INDEXED BY entries_title";
     case Order::Due:
         return " FROM entries e INDEXED BY entries_due";
     case Order::Recent:
@@ -342,6 +346,35 @@ Statement Fast::page(qint64 limit, qint64 offset) const
             m_values + QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)}};
 }
 
+std::optional<Statement> Fast::pageBounds(qint64 limit, qint64 offset) const
+{
+    if (!m_trashByKey)
+        return std::nullopt;
+    const QByteArray key = "(SELECT e.title_key FROM entries e INDEXED BY entries_category" + where()
+        + " ORDER BY e.title_key LIMIT 1 OFFSET ?)";
+    return Statement{"SELECT " + key + " AS first," + key + " AS last",
+                     m_values + QList<SQLValue>{SQLValue::integer(offset)} + m_values
+                         + QList<SQLValue>{SQLValue::integer(offset + limit - 1)}};
+}
+
+Statement Fast::page(qint64 limit, qint64 offset, const QByteArray& first, const std::optional<QByteArray>& last) const
+{
+    // The rows whose keys lie between the page's first and last key are a stretch of the whole order
+    // that begins at the place of the first key, one past the count of smaller keys.
+    const QByteArray from = " FROM entries e INDEXED BY entries_category" + where();
+    QList<SQLValue> values = m_values + QList<SQLValue>{SQLValue::text(first)};
+    QByteArray sql = "SELECT e.id,e.title,e.english,e.summary,e.category,e.kind,e.mastery,e.favorite,NULL AS position" + from
+        + " AND e.title_key>=?";
+    if (last) {
+        sql += " AND e.title_key<=?";
+        values.append(SQLValue::text(*last));
+    }
+    sql += " ORDER BY e.title_key,e.id LIMIT ? OFFSET ?-(SELECT COUNT(*)" + from + " AND e.title_key<?)";
+    values += QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)} + m_values
+        + QList<SQLValue>{SQLValue::text(first)};
+    return {sql, values};
+}
+
 // ---- Running ------------------------------------------------------------------------------------
 
 namespace {
@@ -406,6 +439,14 @@ EntryPage listFast(SQLiteConnection& db, const LibraryQuery& query, double now)
         const QList<SQLRow> rows = db.rows(anchor.sql, anchor.values);
         if (!rows.isEmpty())
             page.offset = offsetOfPlace(integerValue(rows.first(), "ordinal"), query);
+    }
+    if (const std::optional<Statement> bounds = statements.pageBounds(query.limit, page.offset)) {
+        const QList<SQLRow> rows = db.rows(bounds->sql, bounds->values);
+        const std::optional<QByteArray> first = rows.isEmpty() ? std::nullopt : rows.first().bytes("first");
+        // No first key: the offset lies past the end of the list.
+        if (first)
+            readPage(db, statements.page(query.limit, page.offset, *first, rows.first().bytes("last")), page);
+        return page;
     }
     readPage(db, statements.page(query.limit, page.offset), page);
     return page;

@@ -58,6 +58,12 @@ public:
     // One row with `ordinal`: the anchor's 1-based place, NULL when the anchor is filtered out.
     Statement anchor(const QString& anchorID) const;
     Statement page(qint64 limit, qint64 offset) const;
+    // A trash list in title order is cut in two steps: `pageBounds` gives the title keys at the first
+    // and the last place of the page (columns `first` and `last`, read from an index alone), and the
+    // page is then the rows between them. No value when the list takes the single page statement.
+    std::optional<Statement> pageBounds(qint64 limit, qint64 offset) const;
+    // The page between the bounds' keys (`last` absent when the list ends within the page).
+    Statement page(qint64 limit, qint64 offset, const QByteArray& first, const std::optional<QByteArray>& last) const;
 
 private:
     enum class Order { Collection, Recent, Due, Title };
@@ -76,6 +82,7 @@ private:
     QByteArrayList m_conditions;
     QList<SQLValue> m_values;
     bool m_membersByIndex = false;
+    bool m_trashByKey = false;
     std::optional<qint64> m_matchCount;
     QByteArray m_matches;
 };
