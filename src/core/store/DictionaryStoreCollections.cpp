@@ -1,6 +1,7 @@
 // Reading collections: reading them, and the one writer of their rows.
 #include "DictionaryStore.h"
 
+#include "FastOrLiteral.h"
 #include "SummaryStatements.h"
 #include "model/LibraryJSON.h"
 
@@ -17,7 +18,9 @@ QList<ReadingCollection> DictionaryStore::collections(bool includeTrash)
     if (includeTrash)
         return result;
 
-    const SummaryStatements::LiveMembers liveMembers = SummaryStatements::fastLiveMembers(*m_db);
+    const SummaryStatements::LiveMembers liveMembers =
+        fastOrLiteral([&] { return SummaryStatements::fastLiveMembers(*m_db); },
+                      [&] { return SummaryStatements::literalLiveMembers(*m_db); });
     for (ReadingCollection& collection : result) {
         const QSet<QString> members = liveMembers.value(collection.id);
         QStringList kept;

@@ -5,10 +5,13 @@
 // fast forms of ListStatements, which return the rows of the literal statements in the same order.
 #include "DictionaryStore.h"
 
+#include "FastOrLiteral.h"
 #include "ListStatements.h"
 
 EntryPage DictionaryStore::list(const LibraryQuery& query)
 {
     std::lock_guard guard(m_lock);
-    return ListStatements::listFast(*m_db, query, now());
+    const double time = now();
+    return fastOrLiteral([&] { return ListStatements::listFast(*m_db, query, time); },
+                         [&] { return ListStatements::listLiteral(*m_db, query, time); });
 }

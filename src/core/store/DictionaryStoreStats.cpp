@@ -1,10 +1,13 @@
 // Library statistics, read from indexes alone (SummaryStatements).
 #include "DictionaryStore.h"
 
+#include "FastOrLiteral.h"
 #include "SummaryStatements.h"
 
 LibraryStats DictionaryStore::stats()
 {
     std::lock_guard guard(m_lock);
-    return SummaryStatements::fastStats(*m_db, now());
+    const double time = now();
+    return fastOrLiteral([&] { return SummaryStatements::fastStats(*m_db, time); },
+                         [&] { return SummaryStatements::literalStats(*m_db, time); });
 }
