@@ -4,6 +4,22 @@
 #include "LibraryJSON.h"
 #include "support/TextRules.h"
 
+Entry Entry::created(EntryDraft content, const QString& id, double time)
+{
+    Entry entry;
+    entry.id = id;
+    entry.revision = 1;
+    entry.content = std::move(content);
+    entry.content.id = id;
+    entry.mastery = Mastery::New;
+    entry.favorite = false;
+    entry.createdAt = time;
+    entry.updatedAt = time;
+    entry.nextReviewAt = time;
+    entry.reviewCount = 0;
+    return entry;
+}
+
 QJsonObject Entry::toJson() const
 {
     QJsonObject object;

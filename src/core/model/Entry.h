@@ -23,6 +23,10 @@ struct Entry {
     double nextReviewAt = 0;
     qint64 reviewCount = 0;
 
+    // A new entry of `content`, whose id becomes the entry's: revision 1, mastery new, not a
+    // favourite, never reviewed, and created, updated and due for review at `time`.
+    static Entry created(EntryDraft content, const QString& id, double time);
+
     const QString& title() const { return content.title; }
     const QString& summary() const { return content.summary; }
 

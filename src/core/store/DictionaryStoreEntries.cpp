@@ -49,17 +49,7 @@ Entry DictionaryStore::createLocked(const EntryDraft& draft, const QString& acto
     validateRelations(content.relatedIDs, id);
 
     const double time = now();
-    content.id = id;
-    Entry entry;
-    entry.id = id;
-    entry.revision = 1;
-    entry.content = std::move(content);
-    entry.mastery = Mastery::New;
-    entry.favorite = false;
-    entry.createdAt = time;
-    entry.updatedAt = time;
-    entry.nextReviewAt = time;
-    entry.reviewCount = 0;
+    const Entry entry = Entry::created(std::move(content), id, time);
     save(entry, QStringLiteral("create"), actor);
     return entry;
 }

@@ -93,17 +93,8 @@ ImportResult DictionaryStore::importLocked(const ImportBatch& batch, const QStri
 
     const double time = now();
     for (EntryDraft& draft : toCreate) {
-        Entry entry;
-        entry.id = *draft.id;
-        entry.revision = 1;
-        entry.content = std::move(draft);
-        entry.mastery = Mastery::New;
-        entry.favorite = false;
-        entry.createdAt = time;
-        entry.updatedAt = time;
-        entry.nextReviewAt = time;
-        entry.reviewCount = 0;
-        save(entry, QStringLiteral("create"), actor);
+        const QString id = *draft.id;
+        save(Entry::created(std::move(draft), id, time), QStringLiteral("create"), actor);
     }
 
     ImportResult result;
