@@ -4,11 +4,11 @@
 #include "RawDatabase.h"
 #include "Scenarios.h"
 
-#include "io/ArchiveFile.h"
-#include "io/LibraryImport.h"
-#include "model/LibraryJSON.h"
-#include "store/DictionaryStore.h"
-#include "support/TextRules.h"
+#include "core/io/ArchiveFile.h"
+#include "core/io/LibraryImport.h"
+#include "core/model/LibraryJSON.h"
+#include "core/store/DictionaryStore.h"
+#include "core/support/TextRules.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "LibraryGenerator.h"
 
-#include "store/DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "LibraryGenerator.h"
 
-#include "model/Entry.h"
-#include "model/LibraryJSON.h"
-#include "model/ReadingCollection.h"
+#include "core/model/Entry.h"
+#include "core/model/LibraryJSON.h"
+#include "core/model/ReadingCollection.h"
 
 #include <QFile>
 

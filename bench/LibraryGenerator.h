@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/EntryDraft.h"
+#include "core/model/EntryDraft.h"
 
 #include <QString>
 #include <QStringList>

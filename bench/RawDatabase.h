@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/SQLValue.h"
+#include "core/sqlite/SQLValue.h"
 
 #include <QByteArray>
 #include <QHash>

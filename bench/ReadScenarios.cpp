@@ -4,8 +4,8 @@
 #include "RawDatabase.h"
 #include "Scenarios.h"
 
-#include "store/DictionaryStore.h"
-#include "store/ListStatements.h"
+#include "core/store/DictionaryStore.h"
+#include "core/store/ListStatements.h"
 
 #include <memory>
 #include <tuple>

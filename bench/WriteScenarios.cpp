@@ -4,10 +4,10 @@
 #include "RawDatabase.h"
 #include "Scenarios.h"
 
-#include "io/LibraryImport.h"
-#include "model/LibraryJSON.h"
-#include "store/DictionaryStore.h"
-#include "support/TextRules.h"
+#include "core/io/LibraryImport.h"
+#include "core/model/LibraryJSON.h"
+#include "core/store/DictionaryStore.h"
+#include "core/support/TextRules.h"
 
 #include <QFile>
 #include <QFileInfo>

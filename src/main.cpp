@@ -1,5 +1,5 @@
-#include "store/DictionaryStore.h"
-#include "support/DescribedError.h"
+#include "core/store/DictionaryStore.h"
+#include "core/support/DescribedError.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,8 +1,8 @@
 // The model's state: its fields and setters, the batching of change signals, sections, the derived
 // values, toasts and the reading-workspace state.
-#include "AppModel.h"
+#include "app/AppModel.h"
 
-#include "AppModelParts.h"
+#include "app/AppModelParts.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 // Changes made in the window, one at a time: edits, notes, favourites, reviews, reverts, trash.
-#include "AppModel.h"
-#include "AppModelParts.h"
+#include "app/AppModel.h"
+#include "app/AppModelParts.h"
 
 namespace {
 const QString actor = QStringLiteral("desktop");

@@ -1,8 +1,8 @@
 // Imports of reading notes and backups.
-#include "AppModel.h"
-#include "AppModelParts.h"
+#include "app/AppModel.h"
+#include "app/AppModelParts.h"
 
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 void AppModel::importBatch(const ImportBatch& batch, std::function<void(bool)> done)
 {

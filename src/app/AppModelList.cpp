@@ -1,6 +1,6 @@
 // The list: the observers of section, search and filter, the debounced reload, and page loading.
-#include "AppModel.h"
-#include "AppModelParts.h"
+#include "app/AppModel.h"
+#include "app/AppModelParts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Moving through entries: previous and next across page boundaries, related entries, reading mode.
-#include "AppModel.h"
-#include "AppModelParts.h"
+#include "app/AppModel.h"
+#include "app/AppModelParts.h"
 
-#include "support/TextRules.h"
+#include "core/support/TextRules.h"
 
 bool AppModel::isCollectionNavigation() const
 {

@@ -2,7 +2,7 @@
 
 // Helpers shared by the files that make up AppModel.
 
-#include "AppModel.h"
+#include "app/AppModel.h"
 
 #include <QPointer>
 

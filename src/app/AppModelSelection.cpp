@@ -1,6 +1,6 @@
 // Selecting an entry: the detail load with its related entries.
-#include "AppModel.h"
-#include "AppModelParts.h"
+#include "app/AppModel.h"
+#include "app/AppModelParts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Start-up, refresh and the polling that follows commits of other processes.
-#include "AppModel.h"
-#include "AppModelParts.h"
+#include "app/AppModel.h"
+#include "app/AppModelParts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "BackgroundRunner.h"
+#include "app/BackgroundRunner.h"
 
-#include "support/DescribedError.h"
+#include "core/support/DescribedError.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "LibraryFiles.h"
+#include "app/LibraryFiles.h"
 
-#include "AppModel.h"
-#include "SavePathChooser.h"
-#include "io/LibraryExport.h"
-#include "model/LibraryError.h"
+#include "app/AppModel.h"
+#include "app/SavePathChooser.h"
+#include "core/io/LibraryExport.h"
+#include "core/model/LibraryError.h"
 
 #include <QFileInfo>
 #include <QPointer>

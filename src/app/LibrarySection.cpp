@@ -1,4 +1,4 @@
-#include "LibrarySection.h"
+#include "app/LibrarySection.h"
 
 namespace {
 const QString collectionPrefix = QStringLiteral("collection:");

@@ -2,7 +2,7 @@
 // file backups, files that are not backups, and failed imports that change nothing.
 #include "AppTestSupport.h"
 
-#include "io/LibraryImport.h"
+#include "core/io/LibraryImport.h"
 
 #include <QDir>
 #include <QFile>

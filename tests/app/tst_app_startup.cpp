@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "SQLiteFaults.h"
 
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 #include <QFile>
 #include <QSettings>

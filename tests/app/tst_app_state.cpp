@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 #include <QSignalSpy>
 #include <QTest>

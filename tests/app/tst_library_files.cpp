@@ -3,7 +3,7 @@
 
 #include "app/LibraryFiles.h"
 #include "app/SavePathChooser.h"
-#include "io/LibraryExport.h"
+#include "core/io/LibraryExport.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 // would, and a text image of the whole library to compare states before and after a failed change.
 
 #include "TestSupport.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
 
 #include <QTest>
 #include <QVariant>

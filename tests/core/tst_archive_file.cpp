@@ -1,10 +1,10 @@
-#include "io/ArchiveFile.h"
-#include "io/ArchiveFileError.h"
-#include "io/ArchiveWriter.h"
-#include "io/LibraryImport.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
+#include "core/io/ArchiveFile.h"
+#include "core/io/ArchiveFileError.h"
+#include "core/io/ArchiveWriter.h"
+#include "core/io/LibraryImport.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
 
 #include "TestSupport.h"
 

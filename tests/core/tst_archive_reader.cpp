@@ -1,6 +1,6 @@
-#include "io/JSONRecordReader.h"
-#include "model/LibraryError.h"
-#include "support/DescribedError.h"
+#include "core/io/JSONRecordReader.h"
+#include "core/model/LibraryError.h"
+#include "core/support/DescribedError.h"
 
 #include "TestSupport.h"
 

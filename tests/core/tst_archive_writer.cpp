@@ -1,6 +1,6 @@
-#include "io/ArchiveWriter.h"
-#include "model/LibraryError.h"
-#include "support/DescribedError.h"
+#include "core/io/ArchiveWriter.h"
+#include "core/model/LibraryError.h"
+#include "core/support/DescribedError.h"
 
 #include "TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "model/Entry.h"
-#include "model/EntryPatch.h"
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
+#include "core/model/Entry.h"
+#include "core/model/EntryPatch.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "model/EntryDraft.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "model/Mastery.h"
+#include "core/model/EntryDraft.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/model/Mastery.h"
 
 #include <QTest>
 

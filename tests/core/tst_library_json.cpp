@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
 
 #include <QTest>
 

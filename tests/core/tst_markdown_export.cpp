@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "io/LibraryExport.h"
+#include "core/io/LibraryExport.h"
 
 #include <QTest>
 

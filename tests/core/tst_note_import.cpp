@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "io/LibraryImport.h"
-#include "model/LibraryError.h"
+#include "core/io/LibraryImport.h"
+#include "core/model/LibraryError.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "model/LibraryStats.h"
-#include "store/SeedContent.h"
-#include "support/TextRules.h"
+#include "core/model/LibraryStats.h"
+#include "core/store/SeedContent.h"
+#include "core/support/TextRules.h"
 
 #include <QDir>
 #include <QFile>

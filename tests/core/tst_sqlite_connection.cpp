@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "model/LibraryError.h"
-#include "sqlite/SQLiteConnection.h"
-#include "support/DescribedError.h"
+#include "core/model/LibraryError.h"
+#include "core/sqlite/SQLiteConnection.h"
+#include "core/support/DescribedError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // through both import forms.
 #include "StoreTestTools.h"
 #include "TestSupport.h"
-#include "io/ArchiveFile.h"
+#include "core/io/ArchiveFile.h"
 
 #include <QDir>
 #include <QFile>

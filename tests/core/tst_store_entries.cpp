@@ -1,9 +1,9 @@
 // Creating and reading single entries, and the rows one entry occupies.
 #include "StoreTestTools.h"
 #include "TestSupport.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/TextRules.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/TextRules.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 #include <QDir>
 #include <QRegularExpression>

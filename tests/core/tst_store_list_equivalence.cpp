@@ -2,8 +2,8 @@
 // return: compared on many generated small libraries and random queries, with ties, trashed entries,
 // collections with gaps and repeats, and searches of every length.
 #include "TestSupport.h"
-#include "store/ListStatements.h"
-#include "store/SummaryStatements.h"
+#include "core/store/ListStatements.h"
+#include "core/store/SummaryStatements.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The first run: a new library is filled once from the seed resource.
 #include "StoreTestTools.h"
 #include "TestSupport.h"
-#include "support/TextRules.h"
+#include "core/support/TextRules.h"
 
 #include <QDir>
 #include <QFile>

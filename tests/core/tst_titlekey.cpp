@@ -1,6 +1,6 @@
 // The title key is stored in the library file and shared with the agent server: this table freezes it.
 #include "TestSupport.h"
-#include "support/TextRules.h"
+#include "core/support/TextRules.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "workspace/ReadingWorkspacePreferences.h"
+#include "core/workspace/ReadingWorkspacePreferences.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

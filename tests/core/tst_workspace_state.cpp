@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
-#include "workspace/ReadingWorkspaceState.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
+#include "core/workspace/ReadingWorkspaceState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 // with one of the library core's own errors; anything else (another exception, a broken invariant, a
 // sanitizer report, a hang or an oversized allocation) is a finding that libFuzzer keeps.
 
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
 
 #include <QByteArray>
 #include <QDir>

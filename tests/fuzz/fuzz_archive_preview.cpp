@@ -1,9 +1,9 @@
 // The backup preview, `LibraryImport::previewArchive`, on any file. It must agree with a full read.
 #include "FuzzSupport.h"
 
-#include "io/ArchiveFile.h"
-#include "io/ArchiveFileError.h"
-#include "io/LibraryImport.h"
+#include "core/io/ArchiveFile.h"
+#include "core/io/ArchiveFileError.h"
+#include "core/io/LibraryImport.h"
 
 #include <optional>
 

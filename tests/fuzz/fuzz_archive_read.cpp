@@ -3,8 +3,8 @@
 // reader must hand over the same records and end the same way as with the real chunk size.
 #include "FuzzSupport.h"
 
-#include "io/ArchiveFile.h"
-#include "io/ArchiveFileError.h"
+#include "core/io/ArchiveFile.h"
+#include "core/io/ArchiveFileError.h"
 
 using namespace FuzzSupport;
 

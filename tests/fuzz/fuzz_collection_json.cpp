@@ -1,7 +1,7 @@
 // The stored form of a reading collection, `ReadingCollection::fromJson`, on any JSON text.
 #include "FuzzSupport.h"
 
-#include "model/ReadingCollection.h"
+#include "core/model/ReadingCollection.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 // Entry content, `EntryDraft::fromJson` (the lenient reading), on any JSON text, and its validation.
 #include "FuzzSupport.h"
 
-#include "model/EntryDraft.h"
-#include "support/TextRules.h"
+#include "core/model/EntryDraft.h"
+#include "core/support/TextRules.h"
 
 #include <optional>
 

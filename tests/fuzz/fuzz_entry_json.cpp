@@ -1,8 +1,8 @@
 // The stored form of an entry, `Entry::fromJson`, on any JSON text.
 #include "FuzzSupport.h"
 
-#include "model/Entry.h"
-#include "support/TextRules.h"
+#include "core/model/Entry.h"
+#include "core/support/TextRules.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 // JSON reading notes: `LibraryImport::decode` on any bytes.
 #include "FuzzSupport.h"
 
-#include "io/LibraryImport.h"
-#include "support/TextRules.h"
+#include "core/io/LibraryImport.h"
+#include "core/support/TextRules.h"
 
 #include <optional>
 

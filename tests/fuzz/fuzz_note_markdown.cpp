@@ -1,7 +1,7 @@
 // Markdown reading notes: `LibraryImport::parseMarkdown` on any text.
 #include "FuzzSupport.h"
 
-#include "io/LibraryImport.h"
+#include "core/io/LibraryImport.h"
 
 #include <optional>
 

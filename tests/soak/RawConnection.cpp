@@ -1,6 +1,6 @@
 #include "RawConnection.h"
 
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 #include <QFile>
 

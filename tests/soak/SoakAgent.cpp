@@ -3,11 +3,11 @@
 #include "RawConnection.h"
 #include "SoakRecord.h"
 
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "store/DictionaryStore.h"
-#include "support/Clock.h"
-#include "support/TextRules.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/store/DictionaryStore.h"
+#include "core/support/Clock.h"
+#include "core/support/TextRules.h"
 
 #include <QElapsedTimer>
 #include <QThread>

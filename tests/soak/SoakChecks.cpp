@@ -2,11 +2,11 @@
 
 #include "RawConnection.h"
 
-#include "io/ArchiveFile.h"
-#include "model/LibraryJSON.h"
-#include "store/DictionaryStore.h"
-#include "support/DescribedError.h"
-#include "support/TextRules.h"
+#include "core/io/ArchiveFile.h"
+#include "core/model/LibraryJSON.h"
+#include "core/store/DictionaryStore.h"
+#include "core/support/DescribedError.h"
+#include "core/support/TextRules.h"
 
 #include <QFile>
 #include <QHash>

@@ -3,12 +3,12 @@
 #include "RawConnection.h"
 #include "SoakChecks.h"
 
-#include "io/ArchiveFile.h"
-#include "io/LibraryImport.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "store/DictionaryStore.h"
-#include "support/DescribedError.h"
+#include "core/io/ArchiveFile.h"
+#include "core/io/LibraryImport.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/store/DictionaryStore.h"
+#include "core/support/DescribedError.h"
 
 #include <QDir>
 #include <QElapsedTimer>

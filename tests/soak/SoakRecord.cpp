@@ -1,7 +1,7 @@
 #include "SoakRecord.h"
 
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
 
 #include <QFile>
 

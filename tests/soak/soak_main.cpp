@@ -7,8 +7,8 @@
 #include "SoakDesktop.h"
 #include "SoakRecord.h"
 
-#include "store/DictionaryStore.h"
-#include "support/DescribedError.h"
+#include "core/store/DictionaryStore.h"
+#include "core/support/DescribedError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
 #include <QString>
 #include <QTemporaryDir>

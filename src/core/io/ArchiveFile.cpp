@@ -1,11 +1,11 @@
-#include "ArchiveFile.h"
+#include "core/io/ArchiveFile.h"
 
-#include "ArchiveFileError.h"
-#include "JSONRecordReader.h"
-#include "model/EntryDraft.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
+#include "core/io/ArchiveFileError.h"
+#include "core/io/JSONRecordReader.h"
+#include "core/model/EntryDraft.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
 
 #include <QFile>
 #include <QSet>

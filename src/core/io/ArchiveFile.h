@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Entry.h"
-#include "model/ReadingCollection.h"
+#include "core/model/Entry.h"
+#include "core/model/ReadingCollection.h"
 
 #include <QString>
 

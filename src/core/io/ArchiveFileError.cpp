@@ -1,4 +1,4 @@
-#include "ArchiveFileError.h"
+#include "core/io/ArchiveFileError.h"
 
 QString ArchiveFileError::description() const
 {

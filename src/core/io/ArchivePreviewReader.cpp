@@ -1,7 +1,7 @@
-#include "LibraryImport.h"
+#include "core/io/LibraryImport.h"
 
-#include "ArchiveFile.h"
-#include "ArchiveFileError.h"
+#include "core/io/ArchiveFile.h"
+#include "core/io/ArchiveFileError.h"
 
 namespace LibraryImport {
 

@@ -1,7 +1,7 @@
-#include "ArchiveWriter.h"
+#include "core/io/ArchiveWriter.h"
 
-#include "model/LibraryError.h"
-#include "support/DescribedError.h"
+#include "core/model/LibraryError.h"
+#include "core/support/DescribedError.h"
 
 #include <QDir>
 #include <QFile>

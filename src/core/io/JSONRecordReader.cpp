@@ -1,7 +1,7 @@
-#include "JSONRecordReader.h"
+#include "core/io/JSONRecordReader.h"
 
-#include "model/LibraryError.h"
-#include "support/DescribedError.h"
+#include "core/model/LibraryError.h"
+#include "core/support/DescribedError.h"
 
 #include <cerrno>
 #include <unistd.h>

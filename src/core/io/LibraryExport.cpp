@@ -1,4 +1,4 @@
-#include "LibraryExport.h"
+#include "core/io/LibraryExport.h"
 
 #include <array>
 #include <utility>

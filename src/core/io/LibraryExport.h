@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/LibraryArchive.h"
+#include "core/model/LibraryArchive.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ArchivePreview.h"
-#include "model/ImportBatch.h"
+#include "core/model/ArchivePreview.h"
+#include "core/model/ImportBatch.h"
 
 #include <QByteArrayView>
 #include <QString>

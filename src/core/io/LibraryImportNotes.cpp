@@ -1,9 +1,9 @@
 // Reading notes: JSON batches and the Markdown dialect.
-#include "LibraryImport.h"
+#include "core/io/LibraryImport.h"
 
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/TextRules.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/TextRules.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

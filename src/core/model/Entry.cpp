@@ -1,8 +1,8 @@
-#include "Entry.h"
+#include "core/model/Entry.h"
 
-#include "JsonReader.h"
-#include "LibraryJSON.h"
-#include "support/TextRules.h"
+#include "core/model/JsonReader.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/TextRules.h"
 
 Entry Entry::created(EntryDraft content, const QString& id, double time)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryDraft.h"
-#include "Mastery.h"
+#include "core/model/EntryDraft.h"
+#include "core/model/Mastery.h"
 
 #include <QJsonObject>
 #include <QString>

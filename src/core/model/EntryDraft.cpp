@@ -1,8 +1,8 @@
-#include "EntryDraft.h"
+#include "core/model/EntryDraft.h"
 
-#include "JsonReader.h"
-#include "LibraryError.h"
-#include "support/TextRules.h"
+#include "core/model/JsonReader.h"
+#include "core/model/LibraryError.h"
+#include "core/support/TextRules.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntryKind.h"
+#include "core/model/EntryKind.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "EntryPage.h"
+#include "core/model/EntryPage.h"
 
-#include "JsonReader.h"
-#include "support/TextRules.h"
+#include "core/model/JsonReader.h"
+#include "core/support/TextRules.h"
 
 #include <QJsonArray>
 

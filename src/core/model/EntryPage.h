@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntrySummary.h"
+#include "core/model/EntrySummary.h"
 
 #include <QJsonObject>
 #include <QList>

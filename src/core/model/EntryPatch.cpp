@@ -1,6 +1,6 @@
-#include "EntryPatch.h"
+#include "core/model/EntryPatch.h"
 
-#include "JsonReader.h"
+#include "core/model/JsonReader.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Entry.h"
-#include "EntryKind.h"
+#include "core/model/Entry.h"
+#include "core/model/EntryKind.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryKind.h"
-#include "Mastery.h"
+#include "core/model/EntryKind.h"
+#include "core/model/Mastery.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "EntryKind.h"
-#include "Mastery.h"
+#include "core/model/EntryKind.h"
+#include "core/model/Mastery.h"
 
 QString rawValue(EntryKind kind)
 {

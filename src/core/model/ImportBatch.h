@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntryDraft.h"
+#include "core/model/EntryDraft.h"
 
 #include <QJsonObject>
 #include <QList>

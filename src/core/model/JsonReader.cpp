@@ -1,6 +1,6 @@
-#include "JsonReader.h"
+#include "core/model/JsonReader.h"
 
-#include "LibraryJSON.h"
+#include "core/model/LibraryJSON.h"
 
 #include <QVariant>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Entry.h"
-#include "ReadingCollection.h"
+#include "core/model/Entry.h"
+#include "core/model/ReadingCollection.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "LibraryError.h"
+#include "core/model/LibraryError.h"
 
 QString LibraryError::description() const
 {

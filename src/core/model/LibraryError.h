@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/DescribedError.h"
+#include "core/support/DescribedError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "LibraryJSON.h"
+#include "core/model/LibraryJSON.h"
 
-#include "support/DescribedError.h"
+#include "core/support/DescribedError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Mastery.h"
+#include "core/model/Mastery.h"
 
 #include <QString>
 

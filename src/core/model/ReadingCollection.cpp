@@ -1,7 +1,7 @@
-#include "ReadingCollection.h"
+#include "core/model/ReadingCollection.h"
 
-#include "JsonReader.h"
-#include "LibraryJSON.h"
+#include "core/model/JsonReader.h"
+#include "core/model/LibraryJSON.h"
 
 #include <QJsonArray>
 

@@ -1,11 +1,11 @@
 // JSON forms of the small records handed between the store and the application.
-#include "ChangeRecord.h"
-#include "ImportBatch.h"
-#include "ImportResult.h"
-#include "JsonReader.h"
-#include "LibraryArchive.h"
-#include "LibraryJSON.h"
-#include "LibraryStats.h"
+#include "core/model/ChangeRecord.h"
+#include "core/model/ImportBatch.h"
+#include "core/model/ImportResult.h"
+#include "core/model/JsonReader.h"
+#include "core/model/LibraryArchive.h"
+#include "core/model/LibraryJSON.h"
+#include "core/model/LibraryStats.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
-#include "SQLiteConnection.h"
+#include "core/sqlite/SQLiteConnection.h"
 
-#include "model/LibraryError.h"
-#include "support/DescribedError.h"
+#include "core/model/LibraryError.h"
+#include "core/support/DescribedError.h"
 
 #include <QDir>
 #include <QFileInfo>

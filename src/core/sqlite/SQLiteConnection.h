@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SQLRow.h"
-#include "SQLValue.h"
+#include "core/sqlite/SQLRow.h"
+#include "core/sqlite/SQLValue.h"
 
 #include <QByteArray>
 #include <QHash>

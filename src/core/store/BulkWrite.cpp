@@ -1,4 +1,4 @@
-#include "BulkWrite.h"
+#include "core/store/BulkWrite.h"
 
 namespace BulkWrite {
 

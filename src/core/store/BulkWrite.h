@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlite/SQLiteConnection.h"
+#include "core/sqlite/SQLiteConnection.h"
 
 // After an import that wrote many entries in one transaction, the write-ahead log is about as large
 // as what was written. Imports of at least this many entries give its pages back to the library file

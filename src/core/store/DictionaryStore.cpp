@@ -1,6 +1,6 @@
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "SeedContent.h"
-#include "model/ArchivePreview.h"
-#include "model/ChangeRecord.h"
-#include "model/Entry.h"
-#include "model/EntryPage.h"
-#include "model/EntryPatch.h"
-#include "model/ImportBatch.h"
-#include "model/ImportResult.h"
-#include "model/LibraryArchive.h"
-#include "model/LibraryQuery.h"
-#include "model/LibraryStats.h"
-#include "model/ReadingCollection.h"
-#include "sqlite/SQLiteConnection.h"
-#include "support/Clock.h"
+#include "core/store/SeedContent.h"
+#include "core/model/ArchivePreview.h"
+#include "core/model/ChangeRecord.h"
+#include "core/model/Entry.h"
+#include "core/model/EntryPage.h"
+#include "core/model/EntryPatch.h"
+#include "core/model/ImportBatch.h"
+#include "core/model/ImportResult.h"
+#include "core/model/LibraryArchive.h"
+#include "core/model/LibraryQuery.h"
+#include "core/model/LibraryStats.h"
+#include "core/model/ReadingCollection.h"
+#include "core/sqlite/SQLiteConnection.h"
+#include "core/support/Clock.h"
 
 #include <QList>
 #include <QString>

@@ -1,15 +1,15 @@
 // Whole-library backups: the streamed export to a file, the in-memory archive, and the two imports.
 // Restoring only adds: an entry or a collection whose id the library already has is left as it is.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "BulkWrite.h"
+#include "core/store/BulkWrite.h"
 
-#include "io/ArchiveFile.h"
-#include "io/ArchiveFileError.h"
-#include "io/ArchiveWriter.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/TextRules.h"
+#include "core/io/ArchiveFile.h"
+#include "core/io/ArchiveFileError.h"
+#include "core/io/ArchiveWriter.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/TextRules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Reading collections: reading them, and the one writer of their rows.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "FastOrLiteral.h"
-#include "SummaryStatements.h"
-#include "model/LibraryJSON.h"
+#include "core/store/FastOrLiteral.h"
+#include "core/store/SummaryStatements.h"
+#include "core/model/LibraryJSON.h"
 
 #include <QHash>
 #include <QSet>

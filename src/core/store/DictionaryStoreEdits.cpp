@@ -1,7 +1,7 @@
 // Revision-checked changes of one existing entry, review scheduling, and the opened-time stamp.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 #include <algorithm>
 #include <limits>

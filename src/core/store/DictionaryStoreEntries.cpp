@@ -1,9 +1,9 @@
 // Single entries: reading one, creating one, the two content checks and the one writer of an entry's rows.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/TextRules.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/TextRules.h"
 
 #include <QUuid>
 

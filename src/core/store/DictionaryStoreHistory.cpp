@@ -1,7 +1,7 @@
 // The change history of one entry.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "support/DescribedError.h"
+#include "core/support/DescribedError.h"
 
 #include <algorithm>
 

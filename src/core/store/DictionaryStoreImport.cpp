@@ -1,10 +1,10 @@
 // Note-batch import: a batch of drafts becomes new entries in one transaction, all or nothing.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "BulkWrite.h"
+#include "core/store/BulkWrite.h"
 
-#include "model/LibraryError.h"
-#include "support/TextRules.h"
+#include "core/model/LibraryError.h"
+#include "core/support/TextRules.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,10 +3,10 @@
 // Every value is bound; the SQL text depends only on which filters are in use, so each combination
 // is one cached statement. The search text never becomes SQL or FTS5 syntax. The statements are the
 // fast forms of ListStatements, which return the rows of the literal statements in the same order.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "FastOrLiteral.h"
-#include "ListStatements.h"
+#include "core/store/FastOrLiteral.h"
+#include "core/store/ListStatements.h"
 
 EntryPage DictionaryStore::list(const LibraryQuery& query)
 {

@@ -1,8 +1,8 @@
 // Library statistics, read from indexes alone (SummaryStatements).
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "FastOrLiteral.h"
-#include "SummaryStatements.h"
+#include "core/store/FastOrLiteral.h"
+#include "core/store/SummaryStatements.h"
 
 LibraryStats DictionaryStore::stats()
 {

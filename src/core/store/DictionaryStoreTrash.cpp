@@ -1,8 +1,8 @@
 // Emptying the trash: purged entries go for good, and every trace of them goes from what remains.
-#include "DictionaryStore.h"
+#include "core/store/DictionaryStore.h"
 
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
 
 #include <QSet>
 

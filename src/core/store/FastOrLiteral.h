@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/LibraryError.h"
+#include "core/model/LibraryError.h"
 
 // The fast statements name the schema's indexes. A file that has lost one (another program shares the
 // file, and a file at schema version 1 is never migrated again) still answers, through the literal

@@ -1,7 +1,7 @@
-#include "ListStatements.h"
+#include "core/store/ListStatements.h"
 
-#include "model/LibraryError.h"
-#include "support/TextRules.h"
+#include "core/model/LibraryError.h"
+#include "core/support/TextRules.h"
 
 namespace ListStatements {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/EntryPage.h"
-#include "model/EntrySummary.h"
-#include "model/LibraryQuery.h"
-#include "sqlite/SQLiteConnection.h"
+#include "core/model/EntryPage.h"
+#include "core/model/EntrySummary.h"
+#include "core/model/LibraryQuery.h"
+#include "core/sqlite/SQLiteConnection.h"
 
 #include <QByteArray>
 #include <QList>

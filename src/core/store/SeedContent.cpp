@@ -1,9 +1,9 @@
-#include "SeedContent.h"
+#include "core/store/SeedContent.h"
 
-#include "model/JsonReader.h"
-#include "model/LibraryError.h"
-#include "model/LibraryJSON.h"
-#include "support/DescribedError.h"
+#include "core/model/JsonReader.h"
+#include "core/model/LibraryError.h"
+#include "core/model/LibraryJSON.h"
+#include "core/support/DescribedError.h"
 
 #include <QDir>
 #include <QFile>

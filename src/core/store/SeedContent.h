@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/EntryDraft.h"
-#include "model/ReadingCollection.h"
+#include "core/model/EntryDraft.h"
+#include "core/model/ReadingCollection.h"
 
 #include <QList>
 #include <QStringList>

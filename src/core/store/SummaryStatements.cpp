@@ -1,4 +1,4 @@
-#include "SummaryStatements.h"
+#include "core/store/SummaryStatements.h"
 
 namespace SummaryStatements {
 

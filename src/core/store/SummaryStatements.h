@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/LibraryStats.h"
-#include "sqlite/SQLiteConnection.h"
+#include "core/model/LibraryStats.h"
+#include "core/sqlite/SQLiteConnection.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "DescribedError.h"
+#include "core/support/DescribedError.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "TextRules.h"
+#include "core/support/TextRules.h"
 
 #include <QTextBoundaryFinder>
 

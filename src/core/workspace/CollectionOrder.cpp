@@ -1,4 +1,4 @@
-#include "CollectionOrder.h"
+#include "core/workspace/CollectionOrder.h"
 
 QString rawValue(CollectionOrder order)
 {

@@ -1,6 +1,6 @@
-#include "ReadingPosition.h"
+#include "core/workspace/ReadingPosition.h"
 
-#include "model/JsonReader.h"
+#include "core/model/JsonReader.h"
 
 #include <cmath>
 

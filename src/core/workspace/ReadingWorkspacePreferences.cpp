@@ -1,6 +1,6 @@
-#include "ReadingWorkspacePreferences.h"
+#include "core/workspace/ReadingWorkspacePreferences.h"
 
-#include "model/LibraryJSON.h"
+#include "core/model/LibraryJSON.h"
 
 #include <QJsonDocument>
 #include <QSettings>

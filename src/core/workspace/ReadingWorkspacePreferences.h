@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReadingWorkspaceState.h"
+#include "core/workspace/ReadingWorkspaceState.h"
 
 #include <QString>
 

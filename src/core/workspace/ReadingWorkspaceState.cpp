@@ -1,7 +1,7 @@
-#include "ReadingWorkspaceState.h"
+#include "core/workspace/ReadingWorkspaceState.h"
 
-#include "model/JsonReader.h"
-#include "support/TextRules.h"
+#include "core/model/JsonReader.h"
+#include "core/support/TextRules.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CollectionOrder.h"
-#include "ReadingPosition.h"
-#include "model/ReadingCollection.h"
+#include "core/workspace/CollectionOrder.h"
+#include "core/workspace/ReadingPosition.h"
+#include "core/model/ReadingCollection.h"
 
 #include <QJsonObject>
 #include <QList>

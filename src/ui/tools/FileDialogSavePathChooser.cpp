@@ -1,4 +1,4 @@
-#include "FileDialogSavePathChooser.h"
+#include "ui/tools/FileDialogSavePathChooser.h"
 
 #include <QDir>
 #include <QFileDialog>
