@@ -25,7 +25,7 @@ test: build
 	@scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
 run: build
-	@$(BUILD_DIR)/bin/varnoly
+	@$(BUILD_DIR)/bin/varnoly-desktop
 
 # Benchmarks of the library core (Release build in build/bench); see bench/README.md.
 bench: deps

@@ -203,6 +203,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    friend class AppModelProbe; // tests only: holds isLoading or isSaving set
     using Signal = void (AppModel::*)();
     class Batch;
     class SavingGuard;

@@ -1,0 +1,67 @@
+#include "ViewTestSupport.h"
+
+#include "ui/theme/ThemeColors.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTest>
+#include <QWidget>
+
+namespace ViewTestSupport {
+
+ViewFixture::ViewFixture(bool seed) : ModelFixture(seed)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    Appearance::setOverride(Appearance::Mode::Light);
+}
+
+ViewFixture::~ViewFixture()
+{
+    Appearance::setOverride(std::nullopt);
+}
+
+bool ViewFixture::show(QWidget& view, QSize size)
+{
+    if (view.isWindow() && !view.autoFillBackground())
+        ThemeColors::applyWindowColors(&view);
+    view.resize(size);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
+QString shotsFolder()
+{
+    return QStringLiteral(VARNOLY_SHOTS_DIR);
+}
+
+namespace {
+
+void writeShot(QWidget& widget, const QString& path)
+{
+    // Let layouts and repaints that the appearance change asked for run first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QPixmap image = widget.grab();
+    if (image.isNull() || !image.save(path))
+        qWarning("could not write the screenshot %s", qUtf8Printable(path));
+}
+
+}
+
+void saveShot(QWidget& widget, const QString& name)
+{
+    if (!QDir().mkpath(shotsFolder())) {
+        qWarning("could not make the screenshot folder %s", qUtf8Printable(shotsFolder()));
+        return;
+    }
+    const std::optional<Appearance::Mode> before = Appearance::override();
+    const QString base = QDir(shotsFolder()).filePath(name);
+    Appearance::setOverride(Appearance::Mode::Light);
+    writeShot(widget, base + QStringLiteral(".png"));
+    Appearance::setOverride(Appearance::Mode::Dark);
+    writeShot(widget, base + QStringLiteral("-dark.png"));
+    Appearance::setOverride(before);
+}
+
+}

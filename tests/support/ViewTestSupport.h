@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AppTestSupport.h"
+#include "ui/theme/Appearance.h"
+
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace ViewTestSupport {
+
+// A view test's world: a model started on a temporary library (AppTestSupport::ModelFixture), the
+// Chinese locale, and the light appearance; the appearance override is lifted again at the end.
+class ViewFixture : public AppTestSupport::ModelFixture {
+public:
+    explicit ViewFixture(bool seed = false);
+    ~ViewFixture();
+
+    // Shows `view` as a window of `size` in the window colours, and waits until it is on screen.
+    // Returns false when it never was.
+    static bool show(QWidget& view, QSize size);
+};
+
+// Writes `widget` as it looks in the light and in the dark appearance to
+// <build>/shots/<name>.png and <name>-dark.png. Never fails a test: a shot that cannot be written only
+// warns.
+void saveShot(QWidget& widget, const QString& name);
+
+// The folder the shots go to.
+QString shotsFolder();
+
+}

@@ -1,0 +1,181 @@
+// The main window: its panes and their width rules, replacing a pane, and the application starting.
+#include "TestSupport.h"
+#include "ViewTestSupport.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/PanePlaceholder.h"
+
+#include <QProcess>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using ViewTestSupport::ViewFixture;
+using Pane = MainWindow::Pane;
+Q_DECLARE_METATYPE(MainWindow::Pane)
+
+namespace {
+
+QList<int> paneWidths(const MainWindow& window)
+{
+    QList<int> widths;
+    for (Pane pane : {Pane::Sidebar, Pane::Index, Pane::Reading})
+        widths.append(window.pane(pane)->width());
+    return widths;
+}
+
+// Drags the splitter's handle `index` (1: between sidebar and index, 2: between index and reading)
+// by `dx` pixels.
+void drag(QSplitter* splitter, int index, int dx)
+{
+    QSplitterHandle* handle = splitter->handle(index);
+    const QPoint start = handle->rect().center();
+    const QPoint end = start + QPoint(dx, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, start, handle->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, end, handle->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, handle->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(handle, &release);
+}
+
+}
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // At the first size the panes are 218, 314 and the rest; a wider window widens only the reading pane.
+    void firstWidthsAndGrowth()
+    {
+        ViewFixture fixture;
+        fixture.start();
+        MainWindow window(fixture.model());
+        QCOMPARE(window.windowTitle(), QStringLiteral("岚页"));
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QCOMPARE(paneWidths(window), (QList<int>{218, 314, 1340 - 218 - 314 - 2}));
+        window.resize(1600, 860);
+        QTRY_COMPARE(paneWidths(window), (QList<int>{218, 314, 1600 - 218 - 314 - 2}));
+        window.resize(1100, 860);
+        QTRY_COMPARE(paneWidths(window), (QList<int>{218, 314, 1100 - 218 - 314 - 2}));
+        QVERIFY(window.minimumSizeHint().width() >= 1080);
+        QVERIFY(window.minimumSizeHint().height() >= 700);
+    }
+
+    void dragLimits_data()
+    {
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<Pane>("moved");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("sidebar narrower than 200") << 1 << -100 << Pane::Sidebar << 200;
+        QTest::newRow("sidebar wider than 240") << 1 << 100 << Pane::Sidebar << 240;
+        QTest::newRow("sidebar within its limits") << 1 << 12 << Pane::Sidebar << 230;
+        QTest::newRow("index narrower than 270") << 2 << -200 << Pane::Index << 270;
+        QTest::newRow("index wider than 340") << 2 << 300 << Pane::Index << 340;
+    }
+
+    // No drag collapses a pane or takes one past its limits; the reading pane keeps its minimum.
+    void dragLimits()
+    {
+        QFETCH(int, handle);
+        QFETCH(int, dx);
+        QFETCH(Pane, moved);
+        QFETCH(int, expected);
+        ViewFixture fixture;
+        fixture.start();
+        MainWindow window(fixture.model());
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        drag(window.splitter(), handle, dx);
+        QTRY_VERIFY(std::abs(window.pane(moved)->width() - expected) <= 2);
+        for (Pane pane : {Pane::Sidebar, Pane::Index, Pane::Reading}) {
+            const MainWindow::Widths limits = MainWindow::widths(pane);
+            QVERIFY(window.pane(pane)->width() >= limits.minimum);
+            QVERIFY(window.pane(pane)->width() <= limits.maximum);
+        }
+        const QList<int> widths = paneWidths(window);
+        QCOMPARE(widths[0] + widths[1] + widths[2] + 2, 1340);
+    }
+
+    // At the narrowest window the reading pane keeps its 540 pixels.
+    void narrowestWindow()
+    {
+        ViewFixture fixture;
+        fixture.start();
+        MainWindow window(fixture.model());
+        QVERIFY(ViewFixture::show(window, {900, 700}));
+        QVERIFY(window.width() >= 1080);
+        drag(window.splitter(), 2, 300);
+        QTRY_VERIFY(window.pane(Pane::Reading)->width() >= 540);
+        QVERIFY(window.pane(Pane::Index)->width() >= 270);
+        QVERIFY(window.pane(Pane::Index)->width() <= 340);
+    }
+
+    // A view replaces a placeholder; the old content goes, the width rules stay.
+    void replacingAPane()
+    {
+        ViewFixture fixture;
+        fixture.start();
+        MainWindow window(fixture.model());
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QPointer<QWidget> old = window.pane(Pane::Index);
+        QVERIFY(qobject_cast<PanePlaceholder*>(old.data()));
+        auto* view = new PanePlaceholder(Palette::Role::Note);
+        view->setMinimumWidth(100);
+        window.setPane(Pane::Index, view);
+        QCOMPARE(window.pane(Pane::Index), view);
+        QTRY_VERIFY(old.isNull());
+        drag(window.splitter(), 2, -200);
+        QTRY_COMPARE(view->width(), 270);
+        QVERIFY(view->isVisible());
+    }
+
+    // The window starts the library when first shown and then follows outside changes.
+    void showingStartsTheLibrary()
+    {
+        ViewFixture fixture;
+        fixture.direct();
+        AppModel& model = fixture.model();
+        MainWindow window(model);
+        QVERIFY(!model.ready());
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY(model.ready());
+        QCOMPARE(model.total(), 0);
+        AppTestSupport::addEntries(fixture.direct(), 3);
+        QTRY_COMPARE(model.total(), 3);
+        ViewTestSupport::saveShot(window, QStringLiteral("window"));
+    }
+
+    // The built application opens a new library at VARNOLY_DATABASE, fills it with the samples and
+    // keeps running with its window.
+    void theApplicationStarts()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString library = home.filePath(QStringLiteral("library.sqlite"));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VARNOLY_DATABASE"), library);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(VARNOLY_DESKTOP_EXECUTABLE), QStringList());
+        QVERIFY(process.waitForStarted());
+        const auto seeded = [&library] {
+            if (!QFileInfo::exists(library))
+                return false;
+            TestSupport::OtherConnection reader(library);
+            return reader.tryExec(QStringLiteral("SELECT 1 FROM entries LIMIT 1"))
+                && reader.scalar(QStringLiteral("SELECT count(*) FROM entries")) > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(seeded(), 20000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
