@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +13,7 @@ namespace ViewTestSupport {
 
 ViewFixture::ViewFixture(bool seed) : ModelFixture(seed)
 {
+    TestSupport::isolate();
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     Appearance::setOverride(Appearance::Mode::Light);
 }
@@ -28,6 +30,12 @@ bool ViewFixture::show(QWidget& view, QSize size)
     view.resize(size);
     view.show();
     return QTest::qWaitForWindowExposed(&view);
+}
+
+void movePointer(QWidget* widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
 }
 
 QString shotsFolder()

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "ui/theme/Appearance.h"
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -10,8 +11,9 @@ class QWidget;
 
 namespace ViewTestSupport {
 
-// A view test's world: a model started on a temporary library (AppTestSupport::ModelFixture), the
-// Chinese locale, and the light appearance; the appearance override is lifted again at the end.
+// A view test's world: a model on a temporary library (AppTestSupport::ModelFixture), test-mode
+// standard paths, the Chinese locale, and the light appearance; the appearance override is lifted again
+// at the end.
 class ViewFixture : public AppTestSupport::ModelFixture {
 public:
     explicit ViewFixture(bool seed = false);
@@ -21,6 +23,9 @@ public:
     // Returns false when it never was.
     static bool show(QWidget& view, QSize size);
 };
+
+// Moves the pointer over `widget` to `at` (a mouse move without buttons), as a real pointer would.
+void movePointer(QWidget* widget, QPoint at);
 
 // Writes `widget` as it looks in the light and in the dark appearance to
 // <build>/shots/<name>.png and <name>-dark.png. Never fails a test: a shot that cannot be written only

@@ -17,16 +17,6 @@
 
 using ViewTestSupport::ViewFixture;
 
-namespace {
-
-void moveTo(QWidget* viewport, QPoint at)
-{
-    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &move);
-}
-
-}
-
 class InteractionTest : public QObject {
     Q_OBJECT
 
@@ -46,13 +36,13 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(view, {200, 200}));
         QWidget* viewport = view.viewport();
 
-        moveTo(viewport, view.visualRect(model.index(0, 0)).center());
+        ViewTestSupport::movePointer(viewport, view.visualRect(model.index(0, 0)).center());
         QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
-        moveTo(viewport, view.visualRect(model.index(1, 0)).center());
+        ViewTestSupport::movePointer(viewport, view.visualRect(model.index(1, 0)).center());
         QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
-        moveTo(viewport, view.visualRect(model.index(2, 0)).center());
+        ViewTestSupport::movePointer(viewport, view.visualRect(model.index(2, 0)).center());
         QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
-        moveTo(viewport, {100, 190});
+        ViewTestSupport::movePointer(viewport, {100, 190});
         QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
 
         QCursor::setPos(viewport->mapToGlobal(view.visualRect(model.index(2, 0)).center()));

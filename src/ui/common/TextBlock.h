@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-class QTextLayout;
-
 // Plain text that wraps to the width it is given, with extra spacing between lines and an optional
 // limit of lines (the last shown line then ends in "…"). Its height follows its width
 // (`heightForWidth`). The colour is a palette colour, taken when it is painted.
@@ -41,9 +39,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Layout;
-    Layout layout(int width) const;
-
     QString m_text;
     qreal m_lineSpacing = 0;
     int m_maximumLines = 0;

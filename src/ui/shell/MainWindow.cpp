@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "ui/shell/PanePlaceholder.h"
+#include "ui/sidebar/SidebarView.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeColors.h"
 
@@ -61,7 +62,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);
     m_splitter->setMinimumSize(minimumContentSize);
-    m_splitter->addWidget(makeSlot(Pane::Sidebar, new PanePlaceholder(Palette::Role::Sidebar), m_splitter));
+    m_splitter->addWidget(makeSlot(Pane::Sidebar, new SidebarView(model), m_splitter));
     m_splitter->addWidget(makeSlot(Pane::Index, new PanePlaceholder(Palette::Role::Index), m_splitter));
     m_splitter->addWidget(makeSlot(Pane::Reading, new PanePlaceholder(Palette::Role::Paper), m_splitter));
     // Only the reading pane takes a change of the window's width.

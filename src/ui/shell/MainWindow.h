@@ -7,7 +7,7 @@ class AppModel;
 class QSplitter;
 
 // The main window "岚页": a splitter of three panes, the sidebar, the index column and the reading
-// pane. Each pane sits in a slot that holds its width rules, so a view replaces a pane's content with
+// pane (the last two empty placeholders until their views are placed). Each pane sits in a slot that holds its width rules, so a view replaces a pane's content with
 // `setPane()` and keeps them: the sidebar 200 to 240 pixels (218 at first), the index column 270 to
 // 340 (314 at first), the reading pane at least 540; only the reading pane grows with the window, and
 // no pane can be dragged shut.

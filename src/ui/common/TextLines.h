@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// Plain text broken into lines for painting, the way TextBlock and item delegates draw data texts.
+namespace TextLines {
+
+struct Wrapped {
+    // The lines to draw, without their line breaks; the last ends in "…" when `elided`.
+    QStringList lines;
+    bool elided = false;
+};
+
+// `text` wrapped to `width` in `font` (at word boundaries, else anywhere; its own line breaks kept), at
+// most `maximumLines` lines (0: all); when text goes on beyond the last shown line, that line takes the
+// rest of the text cut to the width with "…".
+Wrapped wrap(const QString& text, const QFont& font, qreal width, int maximumLines = 0);
+
+// The height of `lines` lines of `font` with `spacing` extra pixels between two lines.
+qreal height(const QFont& font, qsizetype lines, qreal spacing = 0);
+
+}
