@@ -59,7 +59,6 @@ private Q_SLOTS:
         auto* layout = new QVBoxLayout(&window);
         auto* disclosure = new ClickableDisclosure;
         auto* label = PlainText::label(QStringLiteral("来自哪里"), Fonts::system(12), Palette::Role::Secondary);
-        label->setAccessibleName(label->text());
         disclosure->setLabel(label);
         int built = 0;
         QLabel* content = nullptr;

@@ -8,12 +8,32 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int chevronFontSize = 10;
+
+// What a screen reader reads of the label widget: its own accessible name, else the texts of the labels
+// in it, in order.
+QString labelText(QWidget* label)
+{
+    if (!label)
+        return {};
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label)) {
+        const QString name = accessible->text(QAccessible::Name);
+        if (!name.isEmpty())
+            return name;
+    }
+    QStringList texts;
+    for (QLabel* child : label->findChildren<QLabel*>()) {
+        if (!child->text().isEmpty())
+            texts.append(child->text());
+    }
+    return texts.join(QLatin1Char(' '));
+}
 
 // The header as screen readers see it: a button named by its accessible name (or its label's), whose
 // value says whether the group is open.
@@ -30,12 +50,8 @@ public:
         switch (type) {
         case QAccessible::Value:
             return header->stateText();
-        case QAccessible::Name: {
-            QString name = header->accessibleName();
-            if (name.isEmpty() && header->label())
-                name = header->label()->accessibleName();
-            return name;
-        }
+        case QAccessible::Name:
+            return header->accessibleName().isEmpty() ? labelText(header->label()) : header->accessibleName();
         default:
             return QAccessibleWidget::text(type);
         }

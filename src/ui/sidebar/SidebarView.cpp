@@ -68,7 +68,6 @@ QWidget* row(std::initializer_list<QWidget*> children, int spacing, std::initial
 
 SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
-    setAccessibleName(QStringLiteral("侧边栏"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(sidePadding, 0, sidePadding, 0);
     stack->setSpacing(0);

@@ -25,7 +25,6 @@ MossButton::MossButton(const QString& text, QWidget* parent) : QPushButton(text,
     setFont(Fonts::system(fontSize, QFont::Medium));
     setAutoDefault(false);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(text);
     setPointingHand(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
