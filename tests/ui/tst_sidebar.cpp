@@ -68,9 +68,12 @@ NavRow* navRow(const SidebarView& sidebar, const QString& title)
 QStringList selectedNavRows(const SidebarView& sidebar)
 {
     QStringList titles;
-    for (NavRow* row : sidebar.navRows())
+    for (NavRow* row : sidebar.navRows()) {
+        if (row->isChecked() != row->isSelected())
+            return {QStringLiteral("checked state out of step: ") + row->title()};
         if (row->isSelected())
             titles.append(row->title());
+    }
     return titles;
 }
 
@@ -131,6 +134,7 @@ private Q_SLOTS:
         QCOMPARE(model.section(), section);
         QCOMPARE(selectedNavRows(sidebar), QStringList{title});
         QCOMPARE(row->titleFont().weight(), QFont::DemiBold);
+        QVERIFY(row->isChecked());
         QTRY_COMPARE(loads.count(), 1);
         QTRY_VERIFY(!model.isLoading());
         const std::optional<QString> selected = model.selectedID();

@@ -29,8 +29,20 @@ NavRow::NavRow(AppModel& model, const QString& title, const QString& symbol, Lib
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setPointingHand(this);
+    // Checked while selected, so that screen readers hear which section is shown; only the model's
+    // section changes it.
+    setCheckable(true);
+    setChecked(isSelected());
     connect(this, &QAbstractButton::clicked, this, [this] { m_model.setSection(m_section); });
-    connect(&m_model, &AppModel::sectionChanged, this, [this] { update(); });
+    connect(&m_model, &AppModel::sectionChanged, this, [this] {
+        setChecked(isSelected());
+        update();
+    });
+}
+
+void NavRow::nextCheckState()
+{
+    setChecked(isSelected());
 }
 
 bool NavRow::isSelected() const
