@@ -59,7 +59,8 @@ public:
 private:
     int columnWidth(int available) const
     {
-        return std::min(available, m_item->maximumSize().width());
+        const QWidget* column = m_item->widget();
+        return std::min(available, column ? column->maximumWidth() : available);
     }
 
     QLayoutItem* m_item = nullptr;

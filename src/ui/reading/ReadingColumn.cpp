@@ -129,6 +129,9 @@ ReadingColumn::ReadingColumn(AppModel& model, NoteCard* noteCard, QWidget* paren
     : QWidget(parent), m_model(model), m_card(noteCard)
 {
     setMaximumWidth(maximumContentWidth + padding.left() + padding.right());
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding);
     layout->setSpacing(0);

@@ -51,6 +51,10 @@ void ReadingPaneHost::follow()
     m_pane = pane;
     layout()->addWidget(pane);
     pane->refresh();
+    if (isVisible()) {
+        layout()->activate();
+        pane->show();
+    }
 }
 
 void ReadingPaneHost::retire()
