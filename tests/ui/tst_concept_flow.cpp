@@ -129,8 +129,12 @@ private Q_SLOTS:
         layout->setGeometry(QRect(0, 0, 260, layout->heightForWidth(260)));
         QVERIFY(chips[2]->isTitleElided());
         QVERIFY(!chips[0]->isTitleElided());
-        // The open width puts every chip in one row.
-        QCOMPARE(layout->sizeHint().height(), chips[2]->sizeHint().height());
+        // The size hint: as wide as the widest chip, as high as the rows there (all chips in one row
+        // would make a parent as wide as the whole row).
+        int widest = 0;
+        for (ConceptChip* chip : chips)
+            widest = std::max(widest, chip->sizeHint().width());
+        QCOMPARE(layout->sizeHint(), QSize(widest, layout->heightForWidth(widest)));
     }
 
     // A chip is a button named by its title, shown as plain text; a title change re-measures it.

@@ -52,6 +52,7 @@ void ConceptChip::setTitle(const QString& title)
     }
     layout.endLayout();
     m_naturalTitleWidth = static_cast<int>(std::ceil(widest)) + 1;
+    m_measuredWidth = -1;
     setAccessibleName(title);
     updateGeometry();
     update();
@@ -87,8 +88,12 @@ QSize ConceptChip::minimumSizeHint() const
 
 int ConceptChip::heightForWidth(int width) const
 {
+    if (width == m_measuredWidth)
+        return m_measuredHeight;
     const int title = m_text->heightForWidth(titleWidth(width));
-    return std::max(title, symbolBox()) + 2 * verticalPadding;
+    m_measuredWidth = width;
+    m_measuredHeight = std::max(title, symbolBox()) + 2 * verticalPadding;
+    return m_measuredHeight;
 }
 
 void ConceptChip::resizeEvent(QResizeEvent* event)

@@ -41,5 +41,8 @@ private:
 
     QString m_title;
     int m_naturalTitleWidth = 0;
+    // The last height asked for, by width (the flow layout asks for a width several times a pass).
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
     TextBlock* m_text;
 };

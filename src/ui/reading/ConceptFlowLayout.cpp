@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -127,10 +126,16 @@ int ConceptFlowLayout::heightForWidth(int width) const
 
 QSize ConceptFlowLayout::sizeHint() const
 {
+    // As wide as the widest widget (all of them in one row would make a parent column as wide as
+    // the whole row), and as high as the rows are at that width.
     const QMargins margins = contentsMargins();
-    const QSizeF size = arrangement(std::numeric_limits<double>::max()).size;
-    return QSize(static_cast<int>(std::ceil(size.width())) + margins.left() + margins.right(),
-                 static_cast<int>(std::ceil(size.height())) + margins.top() + margins.bottom());
+    int widest = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (!item->isEmpty())
+            widest = std::max(widest, item->sizeHint().width());
+    }
+    const int width = widest + margins.left() + margins.right();
+    return QSize(width, m_items.isEmpty() ? margins.top() + margins.bottom() : heightForWidth(width));
 }
 
 QSize ConceptFlowLayout::minimumSize() const

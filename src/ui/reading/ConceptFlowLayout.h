@@ -13,7 +13,7 @@
 // own width exceeds the available width gets exactly that width and the height it asks for there
 // (`heightForWidth`), and stands alone in its row.
 //
-// Its height follows its width. Both passes run the same arrangement: the height a parent asks of
+// Its height follows its width; its size hint is the widest widget's width and the rows' height there. Both passes run the same arrangement: the height a parent asks of
 // `heightForWidth(w)` is the height `setGeometry()` fills at width w. Arranged heights are kept per
 // width until an item or its size changes, so a parent asking several times for one width measures
 // the chips once.

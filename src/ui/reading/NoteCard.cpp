@@ -166,7 +166,9 @@ void NoteCard::sync()
     const bool unsaved = m_machine.isUnsaved();
     const bool conflict = hasConflict();
     m_marker->setVisible(unsaved);
-    m_latestText->setText(latestText(m_entry.content.personalNote));
+    // The latest note is shown only in the conflict block: a long note costs nothing until then.
+    if (conflict)
+        m_latestText->setText(latestText(m_entry.content.personalNote));
     m_conflict->setVisible(conflict);
     m_save->setEnabled(m_machine.canSave(stored(), m_isSaving, inTrash()));
     if (unsaved != m_wasUnsaved) {

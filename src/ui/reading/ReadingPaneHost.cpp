@@ -52,8 +52,11 @@ void ReadingPaneHost::follow()
     layout()->addWidget(pane);
     pane->refresh();
     if (isVisible()) {
-        layout()->activate();
+        // Shown at its final size: a pane shown at a default size would lay its long texts out for a
+        // width it never has.
+        pane->setGeometry(contentsRect());
         pane->show();
+        layout()->activate();
     }
 }
 

@@ -11,7 +11,8 @@
 // `ReadingText::reading()` is the style of reading content: 16 pixels, 7 pixels between lines, `ink`.
 //
 // Heights are kept per width until the text or the font changes, so a layout that asks again for a
-// width it asked before costs nothing, however long the text.
+// width it asked before costs nothing, however long the text. A long text is laid out only for the
+// width it is given; other widths get an estimate until then.
 class ReadingText : public QTextEdit {
     Q_OBJECT
 
@@ -36,10 +37,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void forgetHeights();
+    int estimatedHeight(int width) const;
 
     QString m_text;
     qreal m_lineSpacing;
