@@ -26,11 +26,12 @@ QWidget* flexibleSpace(int minimum, QWidget* parent)
     return space;
 }
 
-// A one-line label that elides what does not fit instead of widening the bar.
+// A one-line label at its natural width that gives way (clipped) rather than widen the bar.
 QLabel* oneLine(const QFont& font, QWidget* parent)
 {
     QLabel* label = PlainText::label(QString(), font, Palette::Role::Secondary, parent);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -69,7 +70,7 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     m_layout->addWidget(m_return);
     m_layout->addWidget(m_returnSpace);
     m_layout->addWidget(book);
-    m_layout->addWidget(m_context, 1);
+    m_layout->addWidget(m_context);
     m_layout->addWidget(m_position);
     m_layout->addWidget(flexibleSpace(8, this));
     m_layout->addWidget(m_previous);
