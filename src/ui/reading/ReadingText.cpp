@@ -63,7 +63,6 @@ void ReadingText::setText(const QString& text)
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(spacing);
-    setAccessibleName(text);
     forgetHeights();
 }
 
