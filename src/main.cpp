@@ -14,9 +14,10 @@ int main(int argc, char* argv[])
     AppModel::Environment environment;
     environment.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     AppModel model(std::move(environment));
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &model, [&model] { model.prepareForQuit(); });
 
     MainWindow window(model);
+    // The reading pane saves where the reader was, then the model writes the reading workspace.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&window] { window.prepareForQuit(); });
     window.show();
     window.activateWindow();
     return application.exec();

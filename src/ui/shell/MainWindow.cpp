@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppModel.h"
+#include "ui/reading/ReadingPaneHost.h"
 #include "ui/shell/PanePlaceholder.h"
 #include "ui/sidebar/SidebarView.h"
 #include "ui/theme/Palette.h"
@@ -64,7 +65,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     m_splitter->setMinimumSize(minimumContentSize);
     m_splitter->addWidget(makeSlot(Pane::Sidebar, new SidebarView(model), m_splitter));
     m_splitter->addWidget(makeSlot(Pane::Index, new PanePlaceholder(Palette::Role::Index), m_splitter));
-    m_splitter->addWidget(makeSlot(Pane::Reading, new PanePlaceholder(Palette::Role::Paper), m_splitter));
+    m_splitter->addWidget(makeSlot(Pane::Reading, new ReadingPaneHost(model), m_splitter));
     // Only the reading pane takes a change of the window's width.
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 0);
@@ -79,6 +80,9 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     const int sidebar = widths(Pane::Sidebar).ideal;
     const int index = widths(Pane::Index).ideal;
     m_splitter->setSizes({sidebar, index, std::max(widths(Pane::Reading).minimum, size.width() - sidebar - index - 2)});
+
+    connect(&m_model, &AppModel::isReadingModeChanged, this, &MainWindow::followReadingMode);
+    followReadingMode();
 }
 
 MainWindow::~MainWindow()
@@ -123,6 +127,20 @@ void MainWindow::setPane(Pane pane, QWidget* content)
     }
     holder->layout()->addWidget(content);
     content->show();
+}
+
+void MainWindow::followReadingMode()
+{
+    const bool readingMode = m_model.isReadingMode();
+    slot(Pane::Sidebar)->setVisible(!readingMode);
+    slot(Pane::Index)->setVisible(!readingMode);
+}
+
+void MainWindow::prepareForQuit()
+{
+    if (auto* host = qobject_cast<ReadingPaneHost*>(pane(Pane::Reading)))
+        host->reportPosition();
+    m_model.prepareForQuit();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

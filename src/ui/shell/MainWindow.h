@@ -40,6 +40,10 @@ public:
     // Replaces what the pane shows; the old content is deleted later. The width rules stay.
     void setPane(Pane pane, QWidget* content);
 
+    // The application is about to quit: the reading pane reports its position, then the model writes
+    // the reading workspace to disk.
+    void prepareForQuit();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +51,8 @@ protected:
 private:
     QWidget* slot(Pane pane) const;
     void startLibrary();
+    // Reading mode shows the reading pane alone.
+    void followReadingMode();
 
     AppModel& m_model;
     QSplitter* m_splitter;

@@ -1,0 +1,265 @@
+// The personal-note card in the reading pane over a real model: drafts across entries, an agent's
+// changes elsewhere in the entry and of the note itself, our own save, a save that outlives its pane,
+// texts the plain-text read-back would change, and a composition during an agent's change.
+#include "ReadingPaneTestTools.h"
+#include "ui/common/ClickableDisclosure.h"
+#include "ui/reading/ReadingButtons.h"
+#include "ui/reading/ReadingColumn.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace ReadingPaneTestTools;
+using ViewTestSupport::ViewFixture;
+
+namespace {
+
+// Two entries, "乙" (b, listed first) and "甲" (a), with the stored note `note` on a.
+struct TwoEntries {
+    ViewFixture fixture;
+    QString a;
+    QString b;
+    std::unique_ptr<PaneWindow> window;
+
+    explicit TwoEntries(const QString& note = QStringLiteral("旧笔记"))
+    {
+        EntryDraft first = TestSupport::draft(QStringLiteral("甲"));
+        first.id = QStringLiteral("a");
+        first.personalNote = note;
+        a = fixture.direct().create(first, QStringLiteral("mcp")).id;
+        EntryDraft second = TestSupport::draft(QStringLiteral("乙"));
+        second.id = QStringLiteral("b");
+        b = fixture.direct().create(second, QStringLiteral("mcp")).id;
+    }
+    AppModel& model() { return fixture.model(); }
+    // Starts the model and shows entry a.
+    EntryDetailView* open()
+    {
+        fixture.start();
+        window = std::make_unique<PaneWindow>(model());
+        if (!window->show() || !selectAndWait(model(), a))
+            return nullptr;
+        return waitForPane(window->host, a);
+    }
+    EntryDetailView* show(const QString& id)
+    {
+        if (!selectAndWait(model(), id))
+            return nullptr;
+        return waitForPane(window->host, id);
+    }
+    // The agent changes entry a; the window picks it up.
+    void agentChanges(const EntryPatch& patch)
+    {
+        const qint64 revision = agentUpdate(fixture.direct(), a, patch).revision;
+        bool refreshed = false;
+        model().refreshLibrary([&refreshed] { refreshed = true; });
+        AppTestSupport::ModelFixture::wait(refreshed);
+        AppTestSupport::ModelFixture::waitUntil([&] { return window->pane() && window->pane()->entry().revision == revision; });
+    }
+    NoteCard* card() const { return window->pane()->noteCard(); }
+    bool cached() { return model().noteDrafts().contains(a); }
+};
+
+void compose(QWidget* editor, const QString& preedit, const QString& commit = {})
+{
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty())
+        event.setCommitString(commit);
+    QCoreApplication::sendEvent(editor, &event);
+}
+
+}
+
+class NoteCardTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // An unsaved draft comes back with its marker after another entry was shown.
+    void draftSurvivesSwitching()
+    {
+        TwoEntries world;
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        QVERIFY(!world.card()->isUnsaved());
+        QVERIFY(!world.card()->unsavedMarker()->isVisible());
+        QVERIFY(!world.card()->saveButton()->isEnabled());
+        typeNote(pane, QStringLiteral("，补一句"));
+        QVERIFY(world.card()->unsavedMarker()->isVisible());
+        QVERIFY(world.card()->saveButton()->isEnabled());
+        QCOMPARE(world.model().noteDrafts().value(world.a).text, QStringLiteral("旧笔记，补一句"));
+        QVERIFY(world.show(world.b));
+        pane = world.show(world.a);
+        QVERIFY(pane);
+        QCOMPARE(world.card()->editor()->text(), QStringLiteral("旧笔记，补一句"));
+        QVERIFY(world.card()->unsavedMarker()->isVisible());
+        // Typing back to the stored text drops the draft.
+        world.card()->editor()->setFocus();
+        world.card()->editor()->moveCursor(QTextCursor::End);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(world.card()->editor(), Qt::Key_Backspace);
+        QCOMPARE(world.card()->editor()->text(), QStringLiteral("旧笔记"));
+        QVERIFY(!world.cached());
+        QVERIFY(!world.card()->unsavedMarker()->isVisible());
+    }
+
+    // The agent changes the summary: the draft is rebased and saves over the latest revision.
+    void agentChangeElsewhereRebases()
+    {
+        TwoEntries world;
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        typeNote(pane, QStringLiteral("！"));
+        world.agentChanges(summaryPatch(QStringLiteral("代理改了解释。")));
+        QCOMPARE(world.window->pane(), pane);
+        QVERIFY(!world.card()->hasConflict());
+        QVERIFY(!world.card()->conflictBlock()->isVisible());
+        QCOMPARE(world.card()->machine().revision(), pane->entry().revision);
+        QVERIFY(world.card()->saveButton()->isEnabled());
+        world.card()->saveButton()->click();
+        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("旧笔记！"));
+        QCOMPARE(world.fixture.direct().entry(world.a).content.summary, QStringLiteral("代理改了解释。"));
+    }
+
+    // The agent changes the note under a draft: conflict, save disabled; each choice settles it.
+    void agentChangesTheNote()
+    {
+        TwoEntries world;
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        typeNote(pane, QStringLiteral("我的"));
+        world.agentChanges(notePatch(QString()));
+        QVERIFY(world.card()->hasConflict());
+        QVERIFY(world.card()->conflictBlock()->isVisible());
+        QVERIFY(!world.card()->saveButton()->isEnabled());
+        world.card()->latestDisclosure()->header()->click();
+        QVERIFY(world.card()->latestDisclosure()->isExpanded());
+        ViewTestSupport::saveShot(world.window->host, QStringLiteral("reading-conflict"));
+        QVERIFY(world.card()->keepMineButton()->toolTip().contains(QStringLiteral("核对后再次保存")));
+        world.card()->useLatestButton()->click();
+        QCOMPARE(world.card()->editor()->text(), QString());
+        QVERIFY(!world.card()->isUnsaved());
+        QVERIFY(!world.cached());
+        QVERIFY(!world.card()->conflictBlock()->isVisible());
+
+        typeNote(pane, QStringLiteral("我的草稿"));
+        world.agentChanges(notePatch(QStringLiteral("代理的笔记")));
+        QVERIFY(world.card()->hasConflict());
+        world.card()->keepMineButton()->click();
+        QVERIFY(!world.card()->hasConflict());
+        QVERIFY(world.card()->saveButton()->isEnabled());
+        QCOMPARE(world.card()->editor()->text(), QStringLiteral("我的草稿"));
+        world.card()->saveButton()->click();
+        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("我的草稿"));
+        QVERIFY(!world.card()->isUnsaved());
+    }
+
+    // Our own save is never shown as a conflict, also while the model shows the saved entry before the
+    // save reports back.
+    void ownSaveIsNoConflict()
+    {
+        TwoEntries world;
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        typeNote(pane, QStringLiteral("，补充"));
+        int conflicts = 0;
+        int changes = 0;
+        QObject::connect(&world.model(), &AppModel::changed, pane, [&] {
+            ++changes;
+            if (world.window->pane() && world.window->pane()->noteCard()->hasConflict())
+                ++conflicts;
+        });
+        world.card()->saveButton()->click();
+        QVERIFY(!world.card()->saveButton()->isEnabled());
+        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QVERIFY(waitUntilSaved(world.model()));
+        QVERIFY(changes > 2);
+        QCOMPARE(conflicts, 0);
+        QCOMPARE(world.window->pane(), pane);
+        QVERIFY(!world.card()->isUnsaved());
+        QVERIFY(!world.cached());
+        QCOMPARE(world.card()->machine().revision(), world.fixture.direct().entry(world.a).revision);
+        QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("旧笔记，补充"));
+    }
+
+    // Switching to another entry while the save runs, and back: clean.
+    void switchingDuringTheSave()
+    {
+        TwoEntries world;
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        typeNote(pane, QStringLiteral("，补充"));
+        world.card()->saveButton()->click();
+        world.model().select(world.b);
+        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QVERIFY(waitUntilSaved(world.model()));
+        QVERIFY(world.show(world.b));
+        QVERIFY(world.show(world.a));
+        QVERIFY(!world.card()->isUnsaved());
+        QVERIFY(!world.card()->hasConflict());
+        QVERIFY(!world.cached());
+        QCOMPARE(world.card()->editor()->text(), QStringLiteral("旧笔记，补充"));
+    }
+
+    // Texts that QTextEdit's plain read-back would change open clean, and an edit keeps them.
+    void exactTexts()
+    {
+        TwoEntries world(QStringLiteral("甲\u00A0乙\u2028丙\r\n丁"));
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        QVERIFY(!world.card()->isUnsaved());
+        QVERIFY(!world.card()->saveButton()->isEnabled());
+        typeNote(pane, QStringLiteral("x"));
+        world.card()->saveButton()->click();
+        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("甲\u00A0乙\u2028丙\n丁x"));
+    }
+
+    // A composition in progress survives an agent's change of the note and, committed, ends in a
+    // conflict instead of overwriting the agent's note.
+    void compositionDuringAnAgentChange()
+    {
+        TwoEntries world;
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        NoteEditor* editor = world.card()->editor();
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        compose(editor, QStringLiteral("ni"));
+        QVERIFY(editor->composing());
+        world.agentChanges(notePatch(QStringLiteral("代理的笔记")));
+        QCOMPARE(editor->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
+        QCOMPARE(editor->text(), QStringLiteral("旧笔记"));
+        QVERIFY(!world.card()->hasConflict());
+        compose(editor, QString(), QStringLiteral("你"));
+        QCOMPARE(editor->text(), QStringLiteral("旧笔记你"));
+        QVERIFY(world.card()->hasConflict());
+        QVERIFY(!world.card()->saveButton()->isEnabled());
+        QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("代理的笔记"));
+    }
+
+    // In reading mode the note sits in "我的理解", open by itself for an unsaved draft.
+    void readingModeDisclosure()
+    {
+        TwoEntries world{QString()};
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        ViewTestSupport::saveShot(world.window->host, QStringLiteral("reading-placeholder"));
+        QVERIFY(world.card()->editor()->isPlaceholderShown() || world.card()->editor()->hasFocus());
+        typeNote(pane, QStringLiteral("draft"));
+        QVERIFY(world.show(world.b));
+        world.model().setReadingMode(true);
+        pane = world.show(world.a);
+        QVERIFY(pane);
+        QTRY_VERIFY(pane->column()->noteDisclosure()->isVisible());
+        QVERIFY(pane->column()->noteDisclosure()->isExpanded());
+        QVERIFY(pane->column()->unsavedMarker()->isVisible());
+        QVERIFY(world.card()->isVisible());
+    }
+};
+
+QTEST_MAIN(NoteCardTest)
+#include "tst_note_card.moc"

@@ -1,0 +1,339 @@
+// The reading pane: what it shows, its header bar and menu, its identity (a new revision keeps the
+// pane, another entry or section makes a new one), copying the explanation, the source link, related
+// chips, reading mode in the window, and its geometry.
+#include "ReadingPaneTestTools.h"
+#include "ui/common/ClickableDisclosure.h"
+#include "ui/reading/ConceptChip.h"
+#include "ui/reading/EntryHeaderBar.h"
+#include "ui/reading/ReadingButtons.h"
+#include "ui/reading/ReadingColumn.h"
+#include "ui/reading/ReadingText.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/theme/QuietIconButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QSplitter>
+
+using namespace ReadingPaneTestTools;
+using ViewTestSupport::ViewFixture;
+
+namespace {
+
+QStringList menuTexts(EntryHeaderBar* header)
+{
+    header->buildMenu();
+    QStringList texts;
+    for (QAction* action : header->moreMenu()->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("—") : action->text());
+    return texts;
+}
+
+void trigger(EntryHeaderBar* header, const QString& text)
+{
+    header->buildMenu();
+    for (QAction* action : header->moreMenu()->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu item ") + text));
+}
+
+// Records the URLs the desktop would open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+}
+
+class ReadingPaneTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every block of a full entry, with data shown as plain text, and the geometry of the column.
+    void showsTheEntry()
+    {
+        ViewFixture fixture;
+        const QString a = addFullEntry(fixture.direct(), QStringLiteral("a"), QStringLiteral("<b>热力学</b> & 统计"));
+        const QString b = addFullEntry(fixture.direct(), QStringLiteral("b"), QStringLiteral("信息论"));
+        const QString c = addFullEntry(fixture.direct(), QStringLiteral("c"), QStringLiteral("熵"), {a, b});
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show({1200, 900}));
+        QVERIFY(selectAndWait(model, c));
+        EntryDetailView* pane = waitForPane(window.host, c);
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->column()->chips().size(), 2);
+        ReadingColumn* column = pane->column();
+        QCOMPARE(column->titleText()->text(), QStringLiteral("熵"));
+        QCOMPARE(column->summaryText()->text(), QStringLiteral("一句话解释：熵"));
+        QVERIFY(column->titleText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(!column->trashNotice()->isVisible());
+        QCOMPARE(column->chips()[0]->title(), QStringLiteral("<b>热力学</b> & 统计"));
+        QCOMPARE(column->chips()[0]->accessibleName(), QStringLiteral("<b>热力学</b> & 统计"));
+        QCOMPARE(pane->header()->contextLabel()->text(), QStringLiteral("物理"));
+        QVERIFY(!pane->header()->positionLabel()->isVisible());
+        QCOMPARE(pane->noteCard()->editor()->height(), NoteCard::editorHeight);
+
+        // The column: 700 wide plus its padding, centred in the scroll area's viewport.
+        QWidget* viewport = pane->scrollArea()->viewport();
+        const QRect columnRect(column->mapTo(viewport, QPoint(0, 0)), column->size());
+        QCOMPARE(column->width(), ReadingColumn::maximumContentWidth + 80);
+        QCOMPARE(column->summaryText()->width(), ReadingColumn::maximumContentWidth);
+        QVERIFY(std::abs(columnRect.left() - (viewport->width() - columnRect.right() - 1)) <= 1);
+        // The header: 30 from the sides, 24 above and 16 below its 30-pixel buttons.
+        EntryHeaderBar* header = pane->header();
+        QCOMPARE(header->readingModeButton()->geometry().topLeft(), QPoint(30, 24));
+        QCOMPARE(header->height(), 24 + 30 + 16);
+        QCOMPARE(header->width() - header->moreButton()->geometry().right() - 1, 30);
+        QCOMPARE(header->readingModeButton()->toolTip().contains(QStringLiteral("专注阅读（Ctrl+Shift+L）")), true);
+        QCOMPARE(header->previousButton()->accessibleName(), QStringLiteral("上一条（Ctrl+Up）"));
+        QCOMPARE(header->nextButton()->accessibleName(), QStringLiteral("下一条（Ctrl+Down）"));
+        pane->column()->deeperDisclosure()->header()->click();
+        pane->column()->sourceDisclosure()->header()->click();
+        ViewTestSupport::saveShot(window.host, QStringLiteral("reading-entry"));
+
+        // A chip opens its entry.
+        column->chips()[1]->click();
+        QVERIFY(waitForPane(window.host, b));
+    }
+
+    // A favourite toggle delivers a new revision: the same pane, its disclosures, scroll value and the
+    // note editor's cursor stay; the bookmark follows.
+    void newRevisionKeepsThePane()
+    {
+        ViewFixture fixture;
+        const QString id = addFullEntry(fixture.direct(), QStringLiteral("a"), QStringLiteral("熵"), {}, 80);
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show({900, 700}));
+        EntryDetailView* pane = waitForPane(window.host, id, true);
+        QVERIFY(pane);
+        pane->column()->deeperDisclosure()->header()->click();
+        QVERIFY(pane->technicalExpanded());
+        typeNote(pane, QStringLiteral("草稿"));
+        NoteEditor* editor = pane->noteCard()->editor();
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(1);
+        editor->setTextCursor(cursor);
+        scrollBar(pane)->setValue(300);
+        const qint64 revision = model.selectedEntry()->revision;
+        QCOMPARE(pane->header()->favoriteButton()->label(), QStringLiteral("收藏词条"));
+        pane->header()->favoriteButton()->click();
+        QTRY_VERIFY(model.selectedEntry()->revision > revision);
+        QVERIFY(waitUntilSaved(model));
+        QCOMPARE(window.pane(), pane);
+        QVERIFY(pane->column()->deeperDisclosure()->isExpanded());
+        QCOMPARE(scrollBar(pane)->value(), 300);
+        QCOMPARE(editor->textCursor().position(), 1);
+        QCOMPARE(editor->text(), QStringLiteral("草稿"));
+        QVERIFY(editor->document()->isUndoAvailable());
+        QCOMPARE(pane->header()->favoriteButton()->label(), QStringLiteral("取消收藏"));
+        QCOMPARE(pane->header()->favoriteButton()->symbol(), QStringLiteral("bookmark.fill"));
+        QVERIFY(pane->header()->favoriteButton()->isActive());
+    }
+
+    // Another entry, or the same entry in another section, is a new pane at its own remembered place.
+    void anotherEntryOrSectionIsANewPane()
+    {
+        ViewFixture fixture;
+        const QString a = addFullEntry(fixture.direct(), QStringLiteral("a"), QStringLiteral("甲"), {}, 80);
+        const QString b = addFullEntry(fixture.direct(), QStringLiteral("b"), QStringLiteral("乙"), {}, 80);
+        EntryPatch favourite;
+        favourite.favorite = true;
+        agentUpdate(fixture.direct(), a, favourite);
+        AppModel& model = fixture.start();
+        model.recordReadingPosition(ReadingPosition(250, true, false), b, QStringLiteral("all"));
+        model.recordReadingPosition(ReadingPosition(120, false, true), a, QStringLiteral("favorites"));
+        PaneWindow window(model);
+        QVERIFY(window.show({900, 700}));
+        QVERIFY(selectAndWait(model, a));
+        QPointer<EntryDetailView> first = waitForPane(window.host, a, true);
+        QVERIFY(first);
+        QCOMPARE(first->key(), QStringLiteral("all:a"));
+        QVERIFY(selectAndWait(model, b));
+        EntryDetailView* second = waitForPane(window.host, b, true);
+        QVERIFY(second);
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(scrollBar(second)->value(), 250);
+        QVERIFY(second->column()->deeperDisclosure()->isExpanded());
+        QVERIFY(!second->column()->sourceDisclosure()->isExpanded());
+
+        model.setSection(LibrarySection::favorites());
+        EntryDetailView* third = waitForPane(window.host, a, true);
+        QVERIFY(third);
+        QCOMPARE(third->key(), QStringLiteral("favorites:a"));
+        QCOMPARE(scrollBar(third)->value(), 120);
+        QVERIFY(third->column()->sourceDisclosure()->isExpanded());
+        QVERIFY(!third->column()->deeperDisclosure()->isExpanded());
+
+        // The review section shows no reading pane.
+        model.setSection(LibrarySection::review());
+        QTRY_VERIFY(!window.pane());
+    }
+
+    // In a collection the bar shows its title and the place in it.
+    void collectionPosition()
+    {
+        ViewFixture fixture;
+        const QStringList ids = AppTestSupport::addEntries(fixture.direct(), 12, QStringLiteral("c"), QStringLiteral("<i>读书</i>集"));
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show());
+        QTRY_VERIFY(model.activeCollection() || !model.collections().isEmpty());
+        model.setSection(LibrarySection::collection(model.collections().first().id));
+        QVERIFY(AppTestSupport::ModelFixture::waitUntil([&] { return model.selectedEntry().has_value(); }));
+        QVERIFY(selectAndWait(model, ids[2]));
+        EntryDetailView* pane = waitForPane(window.host, ids[2]);
+        QVERIFY(pane);
+        QTRY_COMPARE(pane->header()->positionLabel()->text(), QStringLiteral("/  3 / 12"));
+        QVERIFY(pane->header()->positionLabel()->isVisible());
+        QCOMPARE(pane->header()->contextLabel()->text(), QStringLiteral("<i>读书</i>集"));
+        QCOMPARE(pane->header()->contextLabel()->textFormat(), Qt::PlainText);
+    }
+
+    // "复制解释" with an empty analogy copies the title, the summary and two line feeds.
+    void copyExplanation()
+    {
+        ViewFixture fixture;
+        EntryDraft draft = TestSupport::draft(QStringLiteral("T"), QStringLiteral("S"));
+        fixture.direct().create(draft, QStringLiteral("mcp"));
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show());
+        QTRY_VERIFY(window.pane());
+        QApplication::clipboard()->setText(QStringLiteral("之前的"));
+        trigger(window.pane()->header(), QStringLiteral("复制解释"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("T\nS\n\n"));
+        QCOMPARE(model.toast(), std::optional<QString>(QStringLiteral("已复制解释")));
+    }
+
+    // The header and the menu by reading mode and trash; the trash notice restores the entry.
+    void headerAndTrash()
+    {
+        ViewFixture fixture;
+        const QString id = addFullEntry(fixture.direct(), QStringLiteral("a"), QStringLiteral("熵"));
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show());
+        EntryDetailView* pane = waitForPane(window.host, id);
+        QVERIFY(pane);
+        EntryHeaderBar* header = pane->header();
+        QCOMPARE(menuTexts(header), (QStringList{QStringLiteral("复制解释"), QStringLiteral("—"), QStringLiteral("移入废纸篓")}));
+        QVERIFY(header->favoriteButton()->isVisible());
+        QVERIFY(header->editButton()->isVisible());
+        QVERIFY(header->historyButton()->isVisible());
+        header->historyButton()->click();
+        QVERIFY(model.historyPresented());
+        model.setHistoryPresented(false);
+        header->editButton()->click();
+        QVERIFY(model.editorPresented());
+        QCOMPARE(model.editingEntry()->id, id);
+        model.setEditorPresented(false);
+
+        model.setReadingMode(true);
+        QTRY_VERIFY(header->returnButton()->isVisible());
+        QVERIFY(!header->readingModeButton()->isVisible());
+        QVERIFY(!header->favoriteButton()->isVisible());
+        QVERIFY(!header->historyButton()->isVisible());
+        QCOMPARE(header->layout()->contentsMargins(), QMargins(30, 12, 30, 10));
+        QCOMPARE(header->height(), 12 + 30 + 10);
+        QCOMPARE(header->returnButton()->toolTip().contains(QStringLiteral("退出专注阅读（Ctrl+Shift+L）")), true);
+        QCOMPARE(menuTexts(header), (QStringList{QStringLiteral("收藏词条"), QStringLiteral("编辑词条"), QStringLiteral("变更历史"),
+                                                  QStringLiteral("—"), QStringLiteral("复制解释"), QStringLiteral("—"),
+                                                  QStringLiteral("移入废纸篓")}));
+        QVERIFY(pane->column()->noteDisclosure()->isVisible());
+        header->returnButton()->click();
+        QVERIFY(!model.isReadingMode());
+
+        trigger(header, QStringLiteral("移入废纸篓"));
+        QTRY_COMPARE(model.toast(), std::optional<QString>(QStringLiteral("已移入废纸篓，可随时恢复")));
+        model.setSection(LibrarySection::trash());
+        pane = waitForPane(window.host, id);
+        QVERIFY(pane);
+        QVERIFY(model.selectedEntry()->deletedAt);
+        QTRY_VERIFY(pane->column()->trashNotice()->isVisible());
+        QVERIFY(!pane->header()->favoriteButton()->isVisible());
+        QVERIFY(pane->header()->historyButton()->isVisible());
+        QVERIFY(!pane->header()->readingModeButton()->isEnabled());
+        QVERIFY(!pane->noteCard()->editor()->isEditable());
+        QVERIFY(!pane->noteCard()->saveButton()->isEnabled());
+        QCOMPARE(menuTexts(pane->header()), (QStringList{QStringLiteral("复制解释"), QStringLiteral("—"), QStringLiteral("恢复词条")}));
+        ViewTestSupport::saveShot(window.host, QStringLiteral("reading-trash"));
+        pane->column()->restoreButton()->click();
+        QTRY_COMPARE(model.toast(), std::optional<QString>(QStringLiteral("词条已恢复")));
+        QVERIFY(!fixture.direct().entry(id).deletedAt);
+    }
+
+    // "打开来源" hands the address to the desktop; the footer follows what can be selected.
+    void sourceLinkAndFooter()
+    {
+        ViewFixture fixture;
+        const QString a = addFullEntry(fixture.direct(), QStringLiteral("a"), QStringLiteral("甲"));
+        const QString b = addFullEntry(fixture.direct(), QStringLiteral("b"), QStringLiteral("乙"));
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show());
+        // "乙" comes first in the list, "甲" second.
+        QVERIFY(selectAndWait(model, b));
+        EntryDetailView* pane = waitForPane(window.host, b);
+        QVERIFY(pane);
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        pane->column()->sourceDisclosure()->header()->click();
+        QVERIFY(pane->column()->sourceLinkButton()->isVisible());
+        pane->column()->sourceLinkButton()->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/entropy"))}));
+
+        QTRY_VERIFY(!pane->column()->previousButton()->isEnabled());
+        QVERIFY(pane->column()->nextButton()->isEnabled());
+        QCOMPARE(pane->column()->previousButton()->cursor().shape(), Qt::PointingHandCursor);
+        pane->column()->nextButton()->click();
+        QVERIFY(waitForPane(window.host, a));
+        QTRY_VERIFY(window.pane()->column()->previousButton()->isEnabled());
+        QVERIFY(!window.pane()->column()->nextButton()->isEnabled());
+    }
+
+    // In the window: reading mode shows the reading pane alone; a narrow pane keeps everything inside.
+    void inTheWindow()
+    {
+        ViewFixture fixture;
+        const QString a = addFullEntry(fixture.direct(), QStringLiteral("a"), QStringLiteral("熵"));
+        addFullEntry(fixture.direct(), QStringLiteral("b"), QStringLiteral("熵增原理与时间之箭"), {a});
+        AppModel& model = fixture.start();
+        MainWindow window(model);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        auto* host = qobject_cast<ReadingPaneHost*>(window.pane(MainWindow::Pane::Reading));
+        QVERIFY(host);
+        QVERIFY(selectAndWait(model, QStringLiteral("b")));
+        QVERIFY(waitForPane(*host, QStringLiteral("b"), true));
+        // The narrowest reading pane.
+        window.resize(MainWindow::minimumContentSize.width(), 860);
+        QTRY_COMPARE(host->width(), MainWindow::minimumContentSize.width() - 218 - 314 - 2);
+        QVERIFY(host->pane()->column()->width() <= host->width());
+        ViewTestSupport::saveShot(*host, QStringLiteral("reading-narrow"));
+        model.setReadingMode(true);
+        QTRY_VERIFY(!window.splitter()->widget(0)->isVisible());
+        QVERIFY(!window.splitter()->widget(1)->isVisible());
+        QTRY_VERIFY(host->width() > 1000);
+        ViewTestSupport::saveShot(window, QStringLiteral("reading-mode"));
+        model.setReadingMode(false);
+        QTRY_VERIFY(window.splitter()->widget(0)->isVisible());
+    }
+};
+
+QTEST_MAIN(ReadingPaneTest)
+#include "tst_reading_pane.moc"
