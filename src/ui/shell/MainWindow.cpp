@@ -1,7 +1,9 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppModel.h"
+#include "ui/list/EntryListView.h"
 #include "ui/shell/PanePlaceholder.h"
+#include "ui/tools/FileDialogSavePathChooser.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeColors.h"
 
@@ -34,6 +36,13 @@ public:
 
 protected:
     QSplitterHandle* createHandle() override { return new RuleHandle(orientation(), this); }
+};
+
+// The save panel the index column's exports use; deleted with the window, after the panes.
+class SavePanel : public QObject {
+public:
+    explicit SavePanel(QWidget* window) : QObject(window), chooser(window) {}
+    FileDialogSavePathChooser chooser;
 };
 
 // Holds one pane's content and its width rules.
@@ -69,6 +78,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
     setCentralWidget(m_splitter);
+    setPane(Pane::Index, new EntryListView(model, (new SavePanel(this))->chooser));
 
     QSize size = defaultSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
