@@ -358,6 +358,10 @@ private Q_SLOTS:
         for (QAction* item : filter->menu()->actions())
             items.append(item->text());
         QCOMPARE(items, (QStringList{u"全部学习状态"_s, u"还没学过"_s, u"正在理解"_s, u"能讲明白"_s}));
+        filter->menu()->popup(filter->mapToGlobal(QPoint(0, filter->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(filter->menu()));
+        ViewTestSupport::saveShot(*filter->menu(), QStringLiteral("index-filter-menu"));
+        filter->menu()->hide();
         QVERIFY(reloadAfter(model, [&] { action(filter, QStringLiteral("正在理解"))->trigger(); }));
         QCOMPARE(model.masteryFilter(), std::optional<Mastery>(Mastery::Learning));
         QCOMPARE(filter->label(), QStringLiteral("正在理解"));
@@ -455,6 +459,10 @@ private Q_SLOTS:
         for (QAction* item : actions->menu()->actions())
             items.append(item->isSeparator() ? QStringLiteral("—") : item->text());
         QCOMPARE(items, (QStringList{u"导入笔记"_s, u"导出 JSON 备份"_s, u"导出 Markdown"_s, u"—"_s, u"刷新词库"_s}));
+        actions->menu()->popup(actions->mapToGlobal(QPoint(0, actions->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(actions->menu()));
+        ViewTestSupport::saveShot(*actions->menu(), QStringLiteral("index-actions-menu"));
+        actions->menu()->hide();
 
         action(actions, QStringLiteral("导入笔记"))->trigger();
         QVERIFY(model.importPresented());

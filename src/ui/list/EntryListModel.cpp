@@ -1,5 +1,6 @@
 #include "ui/list/EntryListModel.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -18,20 +19,11 @@ QString emptyTextFor(const IndexListState& state)
     return QStringLiteral("没有找到“") + state.search + QStringLiteral("”\n试试中文名、英文名或解释里的词。");
 }
 
-bool sameIDs(const QList<EntrySummary>& a, const QList<EntrySummary>& b)
+// Equal texts. Rows appended to a list keep sharing their strings with the rows before, so the same
+// string is recognised without comparing it.
+bool same(const QString& a, const QString& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).id != b.at(i).id)
-            return false;
-    }
-    return true;
-}
-
-bool isSelected(const IndexListState& state, const EntrySummary& entry)
-{
-    return state.selectedID && *state.selectedID == entry.id;
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
 // The number of items before the first entry item.
@@ -55,7 +47,7 @@ qsizetype entryItemsEnd(const QList<IndexItem>& items)
 EntryListModel::EntryListModel(const ConceptRowMetrics& metrics, QObject* parent)
     : QAbstractListModel(parent), m_metrics(metrics)
 {
-    m_items = buildItems(m_state);
+    m_items = buildItems(m_state).items;
 }
 
 void EntryListModel::appendEdgeItems(QList<IndexItem>& items, const IndexListState& state, bool leading) const
@@ -79,30 +71,29 @@ void EntryListModel::appendEdgeItems(QList<IndexItem>& items, const IndexListSta
     add(Kind::BottomPadding, false);
 }
 
-ConceptRowMetrics::TitleAdvance EntryListModel::advanceFor(const EntrySummary& entry, qsizetype row)
+ConceptRowMetrics::TitleAdvance EntryListModel::measured(const EntrySummary& entry)
 {
-    // The same entry at the same place keeps its measurement without a lookup.
-    if (row < m_state.rows.size() && row < m_rowItems.size()) {
-        const EntrySummary& before = m_state.rows.at(row);
-        if (before.id == entry.id && before.title == entry.title)
-            return m_items.at(m_rowItems.at(row)).advance;
-    }
     const auto found = m_titles.constFind(entry.id);
-    if (found != m_titles.constEnd() && found->title == entry.title)
+    if (found != m_titles.constEnd() && same(found->title, entry.title))
         return found->advance;
     const ConceptRowMetrics::TitleAdvance advance = m_metrics.measureTitle(entry.title);
     m_titles.insert(entry.id, {entry.title, advance});
     return advance;
 }
 
-QList<IndexItem> EntryListModel::buildItems(const IndexListState& state)
+EntryListModel::Built EntryListModel::buildItems(const IndexListState& state)
 {
-    QList<IndexItem> items;
+    Built built;
+    QList<IndexItem>& items = built.items;
     items.reserve(state.rows.size() * (state.showsCategories ? 2 : 1) + 4);
+    built.rowChanged.resize(state.rows.size());
     appendEdgeItems(items, state, true);
+    const QList<EntrySummary>& before = m_state.rows;
+    bool samePrefix = true;
+    // One pass over the rows, comparing each with the row at its place before while both are at hand.
     for (qsizetype i = 0; i < state.rows.size(); ++i) {
         const EntrySummary& entry = state.rows.at(i);
-        if (state.showsCategories && (i == 0 || state.rows.at(i - 1).category != entry.category)) {
+        if (state.showsCategories && (i == 0 || !same(state.rows.at(i - 1).category, entry.category))) {
             IndexItem header;
             header.kind = Kind::Header;
             header.enabled = false;
@@ -113,37 +104,43 @@ QList<IndexItem> EntryListModel::buildItems(const IndexListState& state)
         IndexItem row;
         row.kind = Kind::Row;
         row.row = i;
-        row.selected = isSelected(state, entry);
-        row.advance = advanceFor(entry, i);
+        // Ids are unique: once the selected row is found, no other is compared.
+        row.selected = built.selected < 0 && state.selectedID && same(*state.selectedID, entry.id);
         row.gapAbove = !items.isEmpty();
+        samePrefix = samePrefix && i < before.size() && same(before.at(i).id, entry.id);
+        if (samePrefix) {
+            ++built.sameEntries;
+            const EntrySummary& old = before.at(i);
+            const bool sameTitle = same(old.title, entry.title);
+            row.advance = sameTitle ? m_items.at(m_rowItems.at(i)).advance : measured(entry);
+            built.rowChanged.setBit(i, !sameTitle || old.mastery != entry.mastery || old.favorite != entry.favorite
+                                           || old.position != entry.position || !same(old.summary, entry.summary));
+        } else {
+            row.advance = measured(entry);
+        }
+        if (row.selected)
+            built.selected = items.size();
         items.append(row);
     }
     appendEdgeItems(items, state, false);
-    return items;
+    return built;
 }
 
-bool EntryListModel::sameShape(const IndexItem& a, const IndexListState& stateA, const IndexItem& b,
-                               const IndexListState& stateB) const
+bool EntryListModel::sameShape(const IndexItem& a, const IndexItem& b, qsizetype sameEntries)
 {
-    if (a.kind != b.kind || a.gapAbove != b.gapAbove)
-        return false;
-    return !isEntryItem(a) || stateA.rows.at(a.row).id == stateB.rows.at(b.row).id;
+    return a.kind == b.kind && a.gapAbove == b.gapAbove && a.row == b.row && a.row < sameEntries;
 }
 
 bool EntryListModel::looksSame(const IndexItem& a, const IndexListState& stateA, const IndexItem& b,
-                               const IndexListState& stateB) const
+                               const IndexListState& stateB, const QBitArray& rowChanged) const
 {
-    if (!sameShape(a, stateA, b, stateB) || a.selected != b.selected || a.enabled != b.enabled || !(a.advance == b.advance))
+    if (a.selected != b.selected || a.enabled != b.enabled || !(a.advance == b.advance))
         return false;
     switch (a.kind) {
-    case Kind::Row: {
-        const EntrySummary& x = stateA.rows.at(a.row);
-        const EntrySummary& y = stateB.rows.at(b.row);
-        return stateA.concealsSummary == stateB.concealsSummary && x.title == y.title && x.summary == y.summary
-            && x.mastery == y.mastery && x.favorite == y.favorite && x.position == y.position;
-    }
+    case Kind::Row:
+        return stateA.concealsSummary == stateB.concealsSummary && !rowChanged.testBit(b.row);
     case Kind::Header:
-        return stateA.rows.at(a.row).category == stateB.rows.at(b.row).category;
+        return same(stateA.rows.at(a.row).category, stateB.rows.at(b.row).category);
     case Kind::EmptyText:
         return emptyTextFor(stateA) == emptyTextFor(stateB);
     case Kind::Previous:
@@ -158,13 +155,14 @@ QList<std::pair<qsizetype, qsizetype>> EntryListModel::changedRanges(const QList
                                                                   const IndexListState& stateBefore,
                                                                   qsizetype beforeFrom, const QList<IndexItem>& after,
                                                                   const IndexListState& stateAfter,
-                                                                  qsizetype afterFrom, qsizetype count) const
+                                                                  qsizetype afterFrom, qsizetype count,
+                                                                  const QBitArray& rowChanged) const
 {
     QList<std::pair<qsizetype, qsizetype>> ranges;
     qsizetype start = -1;
     for (qsizetype k = 0; k <= count; ++k) {
         const bool changed = k < count
-            && !looksSame(before.at(beforeFrom + k), stateBefore, after.at(afterFrom + k), stateAfter);
+            && !looksSame(before.at(beforeFrom + k), stateBefore, after.at(afterFrom + k), stateAfter, rowChanged);
         if (changed && start < 0)
             start = afterFrom + k;
         if (!changed && start >= 0) {
@@ -210,9 +208,12 @@ std::optional<EntryListModel::Change> EntryListModel::applySelectionOnly(IndexLi
     };
     for (qsizetype i = 0; i < leading.size(); ++i)
         update(i, leading.at(i));
-    const qsizetype before = selectedItem();
+    const qsizetype before = m_selectedItem;
+    const bool sameSelection = m_state.selectedID == state.selectedID;
     const IndexListState previous = std::exchange(m_state, std::move(state));
-    const qsizetype after = selectedItem();
+    if (!sameSelection)
+        m_selectedItem = m_state.selectedID ? findEntry(*m_state.selectedID).value_or(-1) : -1;
+    const qsizetype after = m_selectedItem;
     if (before >= 0 && before != after) {
         IndexItem item = m_items.at(before);
         item.selected = false;
@@ -235,22 +236,20 @@ std::optional<EntryListModel::Change> EntryListModel::applySelectionOnly(IndexLi
     return touched.isEmpty() ? Change::None : Change::Data;
 }
 
-bool EntryListModel::applyAppend(const QList<IndexItem>& items, IndexListState& state)
+bool EntryListModel::applyAppend(const Built& built, IndexListState& state)
 {
+    const QList<IndexItem>& items = built.items;
+    const qsizetype sameEntries = built.sameEntries;
     const qsizetype oldRows = m_state.rows.size();
-    if (state.pageOffset != m_state.pageOffset || state.rows.size() <= oldRows)
+    if (state.pageOffset != m_state.pageOffset || state.rows.size() <= oldRows || sameEntries != oldRows)
         return false;
-    for (qsizetype i = 0; i < oldRows; ++i) {
-        if (m_state.rows.at(i).id != state.rows.at(i).id)
-            return false;
-    }
     // Everything up to the last old row stays in place; the new rows go in after it, before the old
     // edge items (the more button, the padding).
     const qsizetype head = oldRows == 0 ? leadingCount(m_items) : m_rowItems.last() + 1;
     if (items.size() < head)
         return false;
     for (qsizetype i = 0; i < head; ++i) {
-        if (!sameShape(m_items.at(i), m_state, items.at(i), state))
+        if (!sameShape(m_items.at(i), items.at(i), sameEntries))
             return false;
     }
     const qsizetype tailEnd = entryItemsEnd(items);
@@ -258,10 +257,11 @@ bool EntryListModel::applyAppend(const QList<IndexItem>& items, IndexListState& 
     const qsizetype newEdges = items.size() - tailEnd;
     bool sameEdges = oldEdges == newEdges;
     for (qsizetype i = 0; sameEdges && i < newEdges; ++i)
-        sameEdges = m_items.at(head + i).kind == items.at(tailEnd + i).kind;
+        sameEdges = m_items.at(head + i).kind == items.at(tailEnd + i).kind
+            && m_items.at(head + i).gapAbove == items.at(tailEnd + i).gapAbove;
 
-    const auto headChanges = changedRanges(m_items, m_state, 0, items, state, 0, head);
-    const auto edgeChanges = sameEdges ? changedRanges(m_items, m_state, head, items, state, tailEnd, newEdges)
+    const auto headChanges = changedRanges(m_items, m_state, 0, items, state, 0, head, built.rowChanged);
+    const auto edgeChanges = sameEdges ? changedRanges(m_items, m_state, head, items, state, tailEnd, newEdges, built.rowChanged)
                                        : QList<std::pair<qsizetype, qsizetype>>();
     m_state = std::move(state);
     copyAndAnnounce(items, headChanges);
@@ -289,34 +289,39 @@ EntryListModel::Change EntryListModel::setState(IndexListState state)
 {
     if (state.rows.isSharedWith(m_state.rows) && state.showsCategories == m_state.showsCategories
         && state.concealsSummary == m_state.concealsSummary) {
-        m_rowIDsChanged = false;
-        if (const std::optional<Change> change = applySelectionOnly(state))
+        if (const std::optional<Change> change = applySelectionOnly(state)) {
+            m_rowIDsChanged = false;
             return *change;
+        }
     }
-    m_rowIDsChanged = !sameIDs(m_state.rows, state.rows);
-    QList<IndexItem> items = buildItems(state);
+    Built built = buildItems(state);
+    const qsizetype sameEntries = built.sameEntries;
+    m_rowIDsChanged = sameEntries != m_state.rows.size() || sameEntries != state.rows.size();
+    QList<IndexItem>& items = built.items;
 
-    bool same = items.size() == m_items.size();
-    for (qsizetype i = 0; same && i < items.size(); ++i)
-        same = sameShape(m_items.at(i), m_state, items.at(i), state);
-    if (same) {
-        const auto changes = changedRanges(m_items, m_state, 0, items, state, 0, items.size());
+    bool sameItems = items.size() == m_items.size();
+    for (qsizetype i = 0; sameItems && i < items.size(); ++i)
+        sameItems = sameShape(m_items.at(i), items.at(i), sameEntries);
+    Change change = Change::Reset;
+    if (sameItems) {
+        const auto changes = changedRanges(m_items, m_state, 0, items, state, 0, items.size(), built.rowChanged);
         m_state = std::move(state);
+        m_selectedItem = built.selected;
         copyAndAnnounce(items, changes);
-        pruneTitleCache();
-        return changes.isEmpty() ? Change::None : Change::Data;
+        change = changes.isEmpty() ? Change::None : Change::Data;
+    } else if (applyAppend(built, state)) {
+        m_selectedItem = built.selected;
+        change = Change::Insert;
+    } else {
+        beginResetModel();
+        m_items = std::move(items);
+        m_state = std::move(state);
+        m_selectedItem = built.selected;
+        rebuildRowIndex();
+        endResetModel();
     }
-    if (applyAppend(items, state)) {
-        pruneTitleCache();
-        return Change::Insert;
-    }
-    beginResetModel();
-    m_items = std::move(items);
-    m_state = std::move(state);
-    rebuildRowIndex();
-    endResetModel();
     pruneTitleCache();
-    return Change::Reset;
+    return change;
 }
 
 void EntryListModel::rebuildRowIndex()
@@ -343,20 +348,20 @@ void EntryListModel::pruneTitleCache()
     m_titles = std::move(kept);
 }
 
-std::optional<qsizetype> EntryListModel::itemOfEntry(const QString& id) const
+std::optional<qsizetype> EntryListModel::findEntry(const QString& id) const
 {
     for (qsizetype i = 0; i < m_state.rows.size(); ++i) {
-        if (m_state.rows.at(i).id == id)
+        if (same(m_state.rows.at(i).id, id))
             return m_rowItems.at(i);
     }
     return std::nullopt;
 }
 
-qsizetype EntryListModel::selectedItem() const
+std::optional<qsizetype> EntryListModel::itemOfEntry(const QString& id) const
 {
-    if (!m_state.selectedID)
-        return -1;
-    return itemOfEntry(*m_state.selectedID).value_or(-1);
+    if (m_state.selectedID && same(*m_state.selectedID, id))
+        return m_selectedItem >= 0 ? std::optional<qsizetype>(m_selectedItem) : std::nullopt;
+    return findEntry(id);
 }
 
 QString EntryListModel::emptyText() const

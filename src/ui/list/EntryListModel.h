@@ -4,6 +4,7 @@
 #include "ui/list/IndexListState.h"
 
 #include <QAbstractListModel>
+#include <QBitArray>
 #include <QHash>
 
 #include <optional>
@@ -70,31 +71,43 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // The items of a state, compared with the state shown now.
+    struct Built {
+        QList<IndexItem> items;
+        // The item of the selected entry, or -1.
+        qsizetype selected = -1;
+        // The first rows are the entries of the rows at the same places now.
+        qsizetype sameEntries = 0;
+        // Of those, the rows drawn differently (title, summary, marks, position).
+        QBitArray rowChanged;
+    };
     // The items of `state`, with the titles measured (reusing earlier measurements).
-    QList<IndexItem> buildItems(const IndexListState& state);
+    Built buildItems(const IndexListState& state);
+    // The title's measurement, from the cache when the entry's title was measured before.
+    ConceptRowMetrics::TitleAdvance measured(const EntrySummary& entry);
     // Only the items before the first row and after the last (page buttons, empty text, padding).
     void appendEdgeItems(QList<IndexItem>& items, const IndexListState& state, bool leading) const;
-    bool sameShape(const IndexItem& a, const IndexListState& stateA, const IndexItem& b,
-                   const IndexListState& stateB) const;
+    // The same item at the same place (for headers and rows: of an entry among the first
+    // `sameEntries`, which are the same in both lists).
+    static bool sameShape(const IndexItem& a, const IndexItem& b, qsizetype sameEntries);
+    // Whether two items of the same shape are drawn alike.
     bool looksSame(const IndexItem& a, const IndexListState& stateA, const IndexItem& b,
-                   const IndexListState& stateB) const;
-    ConceptRowMetrics::TitleAdvance advanceFor(const EntrySummary& entry, qsizetype row);
+                   const IndexListState& stateB, const QBitArray& rowChanged) const;
     // The ranges [first, last] of `after`'s indices whose items look different from the `count` items
     // of `before` from `beforeFrom` on.
     QList<std::pair<qsizetype, qsizetype>> changedRanges(const QList<IndexItem>& before,
                                                          const IndexListState& stateBefore, qsizetype beforeFrom,
                                                          const QList<IndexItem>& after,
                                                          const IndexListState& stateAfter, qsizetype afterFrom,
-                                                         qsizetype count) const;
+                                                         qsizetype count, const QBitArray& rowChanged) const;
     // Takes those ranges of `items` and announces them.
     void copyAndAnnounce(const QList<IndexItem>& items, const QList<std::pair<qsizetype, qsizetype>>& ranges);
     // The state's rows are the ones shown; only the selection and the page buttons may differ. No
     // value when the items around the rows change kind.
     std::optional<Change> applySelectionOnly(IndexListState& state);
     // The state appends rows to the same window.
-    bool applyAppend(const QList<IndexItem>& items, IndexListState& state);
-    // The item of the selected entry; -1 when it is not loaded.
-    qsizetype selectedItem() const;
+    bool applyAppend(const Built& built, IndexListState& state);
+    std::optional<qsizetype> findEntry(const QString& id) const;
     void rebuildRowIndex();
     void pruneTitleCache();
 
@@ -103,6 +116,8 @@ private:
     QList<IndexItem> m_items;
     // For each row of the state, its item.
     QList<qsizetype> m_rowItems;
+    // The item of the selected entry; -1 when it is not loaded.
+    qsizetype m_selectedItem = -1;
     bool m_rowIDsChanged = false;
     // Measured titles by entry id.
     struct MeasuredTitle {
