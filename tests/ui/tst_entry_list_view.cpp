@@ -50,9 +50,27 @@ public:
 
 constexpr QSize columnSize{314, 800};
 
+// The model of a fixture, started, and the column over it on screen.
+struct Column {
+    explicit Column(ViewFixture& fixture)
+        : model(fixture.start()), view(model, chooser), shown(ViewFixture::show(view, columnSize))
+    {
+    }
+    AppModel& model;
+    FakeChooser chooser;
+    EntryListView view;
+    bool shown;
+};
+
 bool settle(AppModel& model)
 {
     return ViewFixture::waitUntil([&] { return !model.isLoading() && !model.isSaving(); });
+}
+
+// The refresh after an outside change, waited for.
+bool refresh(AppModel& model)
+{
+    return AppTestSupport::await([&](std::function<void()> done) { model.refreshLibrary(done); });
 }
 
 // Runs `change` (which schedules the model's debounced reload) and waits until that reload is done.
@@ -165,10 +183,10 @@ private Q_SLOTS:
         QFETCH(bool, searchAndList);
         ViewFixture fixture;
         const Library library = makeLibrary(fixture, emptyTrash);
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         const LibrarySection target = section == u"collection" ? LibrarySection::collection(library.collectionID)
                                                                : LibrarySection::fromStorageKey(section);
         if (target != model.section())
@@ -227,10 +245,10 @@ private Q_SLOTS:
         ViewFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 30, QStringLiteral("c"), QStringLiteral("长读集"), QString());
         const QString collectionID = fixture.direct().collections(false).first().id;
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         QVERIFY(reloadAfter(model, [&] { model.setSection(LibrarySection::collection(collectionID)); }));
         model.select(ids.at(20));
 
@@ -256,9 +274,7 @@ private Q_SLOTS:
 
         for (const QString& id : ids)
             trashEntry(fixture.direct(), id);
-        bool refreshed = false;
-        model.refreshLibrary([&] { refreshed = true; });
-        QVERIFY(ViewFixture::wait(refreshed));
+        QVERIFY(refresh(model));
         QVERIFY(view.pathStrip()->bars().isEmpty());
         QVERIFY(view.subtitle()->isVisible());
     }
@@ -271,10 +287,10 @@ private Q_SLOTS:
         const QStringList ids = addEntries(fixture.direct(), 5);
         for (int i = 0; i < 3; ++i)
             trashEntry(fixture.direct(), ids.at(i));
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         QVERIFY(reloadAfter(model, [&] {
             model.setSection(LibrarySection::trash());
             model.setSearch(QStringLiteral("词e001"));
@@ -319,9 +335,7 @@ private Q_SLOTS:
         box = open();
         QVERIFY(box);
         trashEntry(fixture.direct(), ids.at(3));
-        bool refreshed = false;
-        model.refreshLibrary([&] { refreshed = true; });
-        QVERIFY(ViewFixture::wait(refreshed));
+        QVERIFY(refresh(model));
         QVERIFY(box->informativeText().contains(QStringLiteral("全部 4 个词条")));
         QTest::mouseClick(box->purgeButton(), Qt::LeftButton);
         QTRY_COMPARE(fixture.direct().stats().trash, 0);
@@ -338,10 +352,10 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         makeLibrary(fixture, false);
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         QCOMPARE(view.countLabel()->text(), QStringLiteral("4 个词条"));
         {
             AppModelProbe loading(model, AppModelProbe::Flag::Loading);
@@ -377,10 +391,10 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         addEntries(fixture.direct(), 3);
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         SearchBox* box = view.searchBox();
         QLineEdit* field = box->field();
         QCOMPARE(field->accessibleName(), QStringLiteral("搜索词条"));
@@ -416,10 +430,10 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 3);
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QLineEdit* field = view.searchBox()->field();
@@ -434,9 +448,7 @@ private Q_SLOTS:
         model.searchEntries();
         AppTestSupport::idle(50);
         trashEntry(fixture.direct(), ids.first());
-        bool refreshed = false;
-        model.refreshLibrary([&] { refreshed = true; });
-        QVERIFY(ViewFixture::wait(refreshed));
+        QVERIFY(refresh(model));
         QTRY_VERIFY(field->isVisible());
         AppTestSupport::idle(50);
         QVERIFY(!field->hasFocus());
@@ -447,10 +459,10 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         addEntries(fixture.direct(), 2);
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         MenuLabelButton* actions = view.actionsButton();
         QCOMPARE(actions->toolTip(), QStringLiteral("词库操作"));
         QCOMPARE(actions->accessibleName(), QStringLiteral("词库操作"));
@@ -468,13 +480,13 @@ private Q_SLOTS:
         QVERIFY(model.importPresented());
 
         QTemporaryDir folder;
-        chooser.answer = folder.filePath(QStringLiteral("备份.json"));
+        column.chooser.answer = folder.filePath(QStringLiteral("备份.json"));
         action(actions, QStringLiteral("导出 JSON 备份"))->trigger();
         QTRY_COMPARE(model.toast(), std::optional<QString>(QStringLiteral("已导出到 备份.json")));
-        QVERIFY(QFile::exists(*chooser.answer));
-        chooser.answer.reset();
+        QVERIFY(QFile::exists(*column.chooser.answer));
+        column.chooser.answer.reset();
         action(actions, QStringLiteral("导出 Markdown"))->trigger();
-        QCOMPARE(chooser.proposed, (QStringList{u"岚页词库备份.json"_s, u"岚页概念词典.md"_s}));
+        QCOMPARE(column.chooser.proposed, (QStringList{u"岚页词库备份.json"_s, u"岚页概念词典.md"_s}));
 
         AppTestSupport::LoadCounter loads(model);
         action(actions, QStringLiteral("刷新词库"))->trigger();
@@ -496,10 +508,10 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 150);
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         IndexListView* list = view.list();
         QCOMPARE(model.entries().size(), 60);
         QVERIFY(!itemOf(list, Kind::Previous).isValid());
@@ -543,10 +555,10 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 60);
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         IndexListView* list = view.list();
         QScrollBar* bar = list->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
@@ -561,9 +573,7 @@ private Q_SLOTS:
         EntryPatch patch;
         patch.summary = QStringLiteral("外面改过的解释");
         fixture.direct().update(ids.at(38), patch, edited.revision, QStringLiteral("mcp"));
-        bool refreshed = false;
-        model.refreshLibrary([&] { refreshed = true; });
-        QVERIFY(ViewFixture::wait(refreshed));
+        QVERIFY(refresh(model));
         QCOMPARE(model.entries().at(38).summary, QStringLiteral("外面改过的解释"));
         QCOMPARE(bar->value(), offset);
 
@@ -578,10 +588,10 @@ private Q_SLOTS:
         seedLibrary(fixture);
         if (QTest::currentTestFailed())
             return;
-        AppModel& model = fixture.start();
-        FakeChooser chooser;
-        EntryListView view(model, chooser);
-        QVERIFY(ViewFixture::show(view, columnSize));
+        Column column(fixture);
+        QVERIFY(column.shown);
+        AppModel& model = column.model;
+        EntryListView& view = column.view;
         QVERIFY(settle(model));
         ViewTestSupport::saveShot(view, QStringLiteral("index-all"));
         const QList<ReadingCollection> collections = model.collections();

@@ -8,6 +8,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -331,6 +332,31 @@ private Q_SLOTS:
         hover(viewport, view.visualRect(header).center());
         QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(backgroundPixel(other), Palette::index());
+    }
+
+    // Screen readers read each row by its title (data shown as it is), the buttons by their titles,
+    // and the selected row as selected.
+    void accessibleRows()
+    {
+        ViewFixture fixture;
+        IndexListView view;
+        QList<EntrySummary> list = rows(3);
+        list[1].title = QStringLiteral("<b>粗体</b> & 符号");
+        IndexListState s = state(list, QStringLiteral("e1"));
+        s.hasMore = true;
+        view.setState(s);
+        QVERIFY(ViewFixture::show(view, {274, 400}));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->childCount(), view.listModel()->rowCount());
+        QCOMPARE(accessible->child(1)->text(QAccessible::Name), QStringLiteral("<b>粗体</b> & 符号"));
+        QVERIFY(accessible->child(1)->state().selected);
+        QVERIFY(!accessible->child(0)->state().selected);
+        QCOMPARE(accessible->child(3)->text(QAccessible::Name), QStringLiteral("再加载 60 个"));
+
+        view.setState(state(list, QStringLiteral("e2")));
+        QVERIFY(accessible->child(2)->state().selected);
+        QVERIFY(!accessible->child(1)->state().selected);
     }
 
     // Clicks: a row asks for its entry; the buttons ask for their page unless a load runs; a header,
