@@ -51,10 +51,12 @@ QSize ConceptRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     const int gap = item.gapAbove ? ConceptRowMetrics::gap : 0;
     int height = 0;
     switch (item.kind) {
-    case Kind::Row:
-        height = m_metrics.rowHeight(m_model.entry(item), item.advance, item.selected, m_model.state().concealsSummary,
-                                     width());
+    case Kind::Row: {
+        const qreal room = m_metrics.titleWidth(item.hasNumber, item.favorite, item.understood, width());
+        const int lines = ConceptRowMetrics::titleLines(item.selected ? item.advance.semibold : item.advance.medium, room);
+        height = m_metrics.rowHeight(lines, m_model.state().concealsSummary, item.hasNumber);
         break;
+    }
     case Kind::Header:
         height = m_metrics.headerHeight(item.row == 0);
         break;

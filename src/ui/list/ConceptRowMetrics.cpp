@@ -36,30 +36,31 @@ ConceptRowMetrics::ConceptRowMetrics()
     m_buttonLine = QFontMetricsF(m_button).height();
     m_bookmarkBox = Symbols::boxForFont(9);
     m_checkmarkBox = Symbols::boxForFont(10);
+    for (int lines : {1, 2}) {
+        for (bool conceal : {false, true}) {
+            for (bool number : {false, true}) {
+                qreal content = textHeight(lines, conceal);
+                if (number)
+                    content = std::max(content, numberTop + m_numberLine);
+                m_rowHeights[lines - 1][conceal][number] = ceiled(2 * rowPaddingV + content);
+            }
+        }
+    }
 }
 
 ConceptRowMetrics::TitleAdvance ConceptRowMetrics::measureTitle(const QString& title) const
 {
-    return {m_titleMediumMetrics.horizontalAdvance(title), m_titleSemiboldMetrics.horizontalAdvance(title)};
+    return {float(m_titleMediumMetrics.horizontalAdvance(title)), float(m_titleSemiboldMetrics.horizontalAdvance(title))};
 }
 
 qreal ConceptRowMetrics::titleWidth(const EntrySummary& entry, int width) const
 {
-    qreal room = width - 2 * rowPaddingH;
-    if (entry.position)
-        room -= numberWidth + numberSpacing;
-    // The title line is the title, a spacer and the symbols, 5 pixels apart.
-    room -= symbolSpacing;
-    if (entry.favorite)
-        room -= m_bookmarkBox + symbolSpacing;
-    if (entry.mastery == Mastery::Understood)
-        room -= m_checkmarkBox + symbolSpacing;
-    return std::max<qreal>(room, 1);
+    return titleWidth(entry.position.has_value(), entry.favorite, entry.mastery == Mastery::Understood, width);
 }
 
 int ConceptRowMetrics::titleLines(const EntrySummary& entry, const TitleAdvance& advance, bool selected, int width) const
 {
-    return (selected ? advance.semibold : advance.medium) <= titleWidth(entry, width) ? 1 : 2;
+    return titleLines(selected ? advance.semibold : advance.medium, titleWidth(entry, width));
 }
 
 qreal ConceptRowMetrics::textHeight(int titleLines, bool concealsSummary) const
@@ -68,15 +69,6 @@ qreal ConceptRowMetrics::textHeight(int titleLines, bool concealsSummary) const
     if (!concealsSummary)
         height += lineSpacing + m_summaryLine;
     return height;
-}
-
-int ConceptRowMetrics::rowHeight(const EntrySummary& entry, const TitleAdvance& advance, bool selected,
-                                 bool concealsSummary, int width) const
-{
-    qreal content = textHeight(titleLines(entry, advance, selected, width), concealsSummary);
-    if (entry.position)
-        content = std::max(content, numberTop + m_numberLine);
-    return ceiled(2 * rowPaddingV + content);
 }
 
 int ConceptRowMetrics::headerHeight(bool firstRow) const

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 struct EntrySummary;
 
 // The fonts, spacings and measurements of the index list's items, shared by the model (which measures
@@ -16,8 +18,8 @@ class ConceptRowMetrics {
 public:
     // The width of a title on one line, in the weight of an unselected and of a selected row.
     struct TitleAdvance {
-        qreal medium = 0;
-        qreal semibold = 0;
+        float medium = 0;
+        float semibold = 0;
         friend bool operator==(const TitleAdvance&, const TitleAdvance&) = default;
     };
 
@@ -64,14 +66,28 @@ public:
 
     // The room for the title in a row `width` pixels wide, after the padding, the position column and
     // the symbols that follow the title.
+    qreal titleWidth(bool hasNumber, bool favorite, bool understood, int width) const
+    {
+        qreal room = width - 2 * rowPaddingH - symbolSpacing;  // the title, a spacer, the symbols: 5 apart
+        if (hasNumber)
+            room -= numberWidth + numberSpacing;
+        if (favorite)
+            room -= m_bookmarkBox + symbolSpacing;
+        if (understood)
+            room -= m_checkmarkBox + symbolSpacing;
+        return std::max<qreal>(room, 1);
+    }
     qreal titleWidth(const EntrySummary& entry, int width) const;
     // 1 when the title fits on one line, else 2.
+    static int titleLines(float advance, qreal room) { return advance <= room ? 1 : 2; }
     int titleLines(const EntrySummary& entry, const TitleAdvance& advance, bool selected, int width) const;
     // The height of a row's title block (title and, unless concealed, the summary line).
     qreal textHeight(int titleLines, bool concealsSummary) const;
-
-    int rowHeight(const EntrySummary& entry, const TitleAdvance& advance, bool selected, bool concealsSummary,
-                  int width) const;
+    // A row's height, computed once for each combination.
+    int rowHeight(int titleLines, bool concealsSummary, bool hasNumber) const
+    {
+        return m_rowHeights[titleLines - 1][concealsSummary][hasNumber];
+    }
     int headerHeight(bool firstRow) const;
     int previousHeight() const;
     int moreHeight() const;
@@ -102,4 +118,6 @@ private:
     qreal m_buttonLine = 0;
     int m_bookmarkBox = 0;
     int m_checkmarkBox = 0;
+    // By title lines - 1, summary concealed, position shown.
+    int m_rowHeights[2][2][2] = {};
 };

@@ -1,6 +1,7 @@
 #include "ui/list/EntryListModel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,7 +24,8 @@ QString emptyTextFor(const IndexListState& state)
 // string is recognised without comparing it.
 bool same(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    return a.size() == b.size()
+        && (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 // The number of items before the first entry item.
@@ -97,16 +99,19 @@ EntryListModel::Built EntryListModel::buildItems(const IndexListState& state)
             IndexItem header;
             header.kind = Kind::Header;
             header.enabled = false;
-            header.row = i;
+            header.row = qint32(i);
             header.gapAbove = !items.isEmpty();
             items.append(header);
         }
         IndexItem row;
         row.kind = Kind::Row;
-        row.row = i;
+        row.row = qint32(i);
         // Ids are unique: once the selected row is found, no other is compared.
         row.selected = built.selected < 0 && state.selectedID && same(*state.selectedID, entry.id);
         row.gapAbove = !items.isEmpty();
+        row.hasNumber = entry.position.has_value();
+        row.favorite = entry.favorite;
+        row.understood = entry.mastery == Mastery::Understood;
         samePrefix = samePrefix && i < before.size() && same(before.at(i).id, entry.id);
         if (samePrefix) {
             ++built.sameEntries;

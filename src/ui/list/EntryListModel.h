@@ -16,13 +16,19 @@ struct IndexItem {
 
     Kind kind = Kind::Row;
     // The 4-pixel gap to the item above (every item but the first).
-    bool gapAbove = false;
+    bool gapAbove : 1 = false;
     // Rows: this is the selected entry.
-    bool selected = false;
+    bool selected : 1 = false;
     // Page buttons: pressable (not while a list load runs).
-    bool enabled = true;
-    // Headers and rows: the index of their entry in the state's rows.
-    qsizetype row = -1;
+    bool enabled : 1 = true;
+    // Rows: what the room for the title depends on (the entry's position, favourite and mastery), so
+    // that sizing an item reads the item alone.
+    bool hasNumber : 1 = false;
+    bool favorite : 1 = false;
+    bool understood : 1 = false;
+    // Headers and rows: the index of their entry in the state's rows. (Items are kept small: a list
+    // holds one or two for each loaded row, and every new state is compared with all of them.)
+    qint32 row = -1;
     // Rows: the measured title.
     ConceptRowMetrics::TitleAdvance advance;
 };
