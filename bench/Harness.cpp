@@ -125,6 +125,24 @@ void Table::add(const Row& row)
     std::fflush(stdout);
 }
 
+namespace {
+
+const char* const header = "scenario\tentries\tours ms\traw ms\tratio\tpeak MB\traw literal ms\trate\n";
+
+}
+
+QStringList Table::lines() const
+{
+    QStringList lines;
+    for (const Row& row : m_rows) {
+        const std::optional<double> ratio = row.rawFastest && *row.rawFastest > 0 ? std::optional<double>(row.ours / *row.rawFastest) : std::nullopt;
+        const QStringList fields = {row.scenario, QString::number(row.entries), number(row.ours, 3), number(row.rawFastest, 3),
+                                    number(ratio), number(row.peakMB, 1), number(row.rawLiteral, 3), row.rate};
+        lines.append(fields.join(u'\t'));
+    }
+    return lines;
+}
+
 void Table::finish(const QString& path) const
 {
     QFile file(path);
@@ -132,13 +150,32 @@ void Table::finish(const QString& path) const
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return;
     }
-    file.write("scenario\tentries\tours ms\traw ms\tratio\tpeak MB\traw literal ms\trate\n");
-    for (const Row& row : m_rows) {
-        const std::optional<double> ratio = row.rawFastest && *row.rawFastest > 0 ? std::optional<double>(row.ours / *row.rawFastest) : std::nullopt;
-        const QStringList fields = {row.scenario, QString::number(row.entries), number(row.ours, 3), number(row.rawFastest, 3),
-                                    number(ratio), number(row.peakMB, 1), number(row.rawLiteral, 3), row.rate};
-        file.write(fields.join(u'\t').toUtf8() + '\n');
+    file.write(header);
+    for (const QString& line : lines())
+        file.write(line.toUtf8() + '\n');
+    std::printf("\nWritten to %s\n", qPrintable(path));
+}
+
+void Table::replaceRows(const QString& path, const QString& prefix) const
+{
+    QStringList kept;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        const QStringList old = QString::fromUtf8(existing.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (qsizetype i = 1; i < old.size(); ++i) {
+            if (!old.at(i).startsWith(prefix))
+                kept.append(old.at(i));
+        }
+        existing.close();
     }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return;
+    }
+    file.write(header);
+    for (const QString& line : kept + lines())
+        file.write(line.toUtf8() + '\n');
     std::printf("\nWritten to %s\n", qPrintable(path));
 }
 

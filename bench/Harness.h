@@ -51,8 +51,13 @@ public:
     void add(const Row& row);
     // Prints the table and writes it as tab-separated lines to `path`.
     void finish(const QString& path) const;
+    // Writes the rows into `path` in place of the rows there whose scenario starts with `prefix`,
+    // keeping the others (a group run on its own updates only its own rows).
+    void replaceRows(const QString& path, const QString& prefix) const;
 
 private:
+    QStringList lines() const;
+
     QList<Row> m_rows;
 };
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Benchmarks: a Release build of bench/ in build/bench-build. The library core's groups run against
 # generated libraries kept in build/bench/data (made once, reused by later runs) and write
-# build/bench/results.tsv; the view groups run offscreen on small libraries of their own and write
-# build/bench/results-<group>.tsv. Prints the tables. See bench/README.md.
+# build/bench/results.tsv; the view groups run offscreen, one program each, on data of their own.
+# Prints the tables. See bench/README.md.
 #   BENCH_ENTRIES  library sizes of the core groups, comma-separated (default 10000,100000)
-#   BENCH_ONLY     groups to run: reads,writes,backups,notes (the core) and reading (the reading pane);
-#                  default all
+#   BENCH_UI_ROWS  list sizes of the list group, comma-separated; the first is the baseline (default 1000,100000)
+#   BENCH_ONLY     groups to run, comma-separated: reads, writes, backups, notes (the core); list, reading
+#                  (the views); `ui` stands for every view group. Default: all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+all_view_groups=(list reading)
 
 build_dir=build/bench-build
 scripts/install-deps.sh
@@ -15,24 +18,34 @@ if [[ ! -f "$build_dir/build.ninja" ]]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLY_BUILD_BENCH=ON -DVARNOLY_BUILD_TESTS=OFF
 fi
 
-export BENCH_DIR="$PWD/build/bench"
-mkdir -p "$BENCH_DIR"
-
 core_groups=()
 view_groups=()
-IFS=',' read -r -a wanted <<< "${BENCH_ONLY:-reads,writes,backups,notes,reading}"
+IFS=',' read -r -a wanted <<< "${BENCH_ONLY:-reads,writes,backups,notes,ui}"
 for group in "${wanted[@]}"; do
   case "$group" in
-    reading) view_groups+=("$group") ;;
-    *) core_groups+=("$group") ;;
+    ui) view_groups+=("${all_view_groups[@]}") ;;
+    list|reading) view_groups+=("$group") ;;
+    reads|writes|backups|notes) core_groups+=("$group") ;;
+    *) echo "BENCH_ONLY names an unknown group: $group" >&2; exit 2 ;;
   esac
 done
 
+targets=()
+(( ${#core_groups[@]} )) && targets+=(varnoly_bench)
+for group in "${view_groups[@]}"; do targets+=("varnoly_${group}_bench"); done
+cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}"
+
+export BENCH_DIR="$PWD/build/bench"
+mkdir -p "$BENCH_DIR"
 if (( ${#core_groups[@]} )); then
-  cmake --build "$build_dir" -j "$(nproc)" --target varnoly_bench
   BENCH_ONLY="$(IFS=','; echo "${core_groups[*]}")" "$build_dir/bin/varnoly_bench"
 fi
-for group in "${view_groups[@]}"; do
-  cmake --build "$build_dir" -j "$(nproc)" --target "varnoly_${group}_bench"
-  QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build_dir/bin/varnoly_${group}_bench"
-done
+if (( ${#view_groups[@]} )); then
+  # Offscreen, with a private runtime folder, as the tests run.
+  runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  trap 'rm -rf "$runtime"' EXIT
+  for group in "${view_groups[@]}"; do
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_RUNTIME_DIR="$runtime" "$build_dir/bin/varnoly_${group}_bench"
+  done
+fi

@@ -47,7 +47,7 @@ private Q_SLOTS:
 
         QCursor::setPos(viewport->mapToGlobal(view.visualRect(model.index(2, 0)).center()));
         model.removeRow(2);
-        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
     }
 
     // A click anywhere on the header row toggles, also far right of the label; the content is built

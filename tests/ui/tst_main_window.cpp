@@ -118,7 +118,7 @@ private Q_SLOTS:
         MainWindow window(fixture.model());
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QPointer<QWidget> old = window.pane(Pane::Index);
-        QVERIFY(qobject_cast<PanePlaceholder*>(old.data()));
+        QVERIFY(old);
         auto* view = new PanePlaceholder(Palette::Role::Note);
         view->setMinimumWidth(100);
         window.setPane(Pane::Index, view);

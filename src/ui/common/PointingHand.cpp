@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +23,9 @@ public:
                 return index.isValid() && (index.flags() & Qt::ItemIsEnabled);
             };
         }
+        m_pending.setSingleShot(true);
+        m_pending.setInterval(0);
+        connect(&m_pending, &QTimer::timeout, this, [this] { update(); });
         view->viewport()->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
         const auto refresh = [this] { update(); };
@@ -58,7 +62,9 @@ private:
         if (!model || model == m_model)
             return;
         m_model = model;
-        const auto refresh = [this] { update(); };
+        // After the changes of this turn of the event loop: asking for the row under the pointer lays the
+        // view out at once, and a view of many rows should do that once, not once per signal.
+        const auto refresh = [this] { m_pending.start(); };
         connect(model, &QAbstractItemModel::modelReset, this, refresh);
         connect(model, &QAbstractItemModel::rowsInserted, this, refresh);
         connect(model, &QAbstractItemModel::rowsRemoved, this, refresh);
@@ -85,6 +91,7 @@ private:
     QAbstractItemView* m_view;
     QAbstractItemModel* m_model = nullptr;
     std::function<bool(const QModelIndex&)> m_isClickable;
+    QTimer m_pending;
 };
 
 }

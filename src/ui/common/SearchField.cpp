@@ -45,6 +45,8 @@ SearchField::SearchField(const QString& placeholder, const QString& accessibleNa
     ThemeColors::bindForeground(m_edit, Palette::Role::Ink);
     ThemeColors::bind(m_edit, QPalette::PlaceholderText, Palette::Role::Secondary);
     ThemeColors::bind(m_edit, QPalette::Base, Palette::Role::Paper);
+    ThemeColors::bind(m_edit, QPalette::Highlight, Palette::Role::Accent);
+    ThemeColors::bind(m_edit, QPalette::HighlightedText, Palette::Role::OnAccent);
     row->addWidget(m_edit, 1, Qt::AlignVCenter);
 
     const int clearBox = Symbols::boxForFont(look.fontPixelSize + 1);

@@ -31,6 +31,7 @@ public:
 
     QLineEdit* lineEdit() const { return m_edit; }
     SymbolButton* clearButton() const { return m_clear; }
+    QLabel* hintLabel() const { return m_hint; }
     QString text() const;
     void setText(const QString& text);
     // The text shown right while the field is empty (for example "Ctrl+F"); empty: none.

@@ -1,9 +1,11 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppModel.h"
+#include "ui/list/EntryListView.h"
 #include "ui/reading/ReadingPaneHost.h"
 #include "ui/shell/PanePlaceholder.h"
 #include "ui/sidebar/SidebarView.h"
+#include "ui/tools/FileDialogSavePathChooser.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeColors.h"
 
@@ -36,6 +38,13 @@ public:
 
 protected:
     QSplitterHandle* createHandle() override { return new RuleHandle(orientation(), this); }
+};
+
+// The save panel the index column's exports use; deleted with the window, after the panes.
+class SavePanel : public QObject {
+public:
+    explicit SavePanel(QWidget* window) : QObject(window), chooser(window) {}
+    FileDialogSavePathChooser chooser;
 };
 
 // Holds one pane's content and its width rules.
@@ -71,6 +80,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent) : QMainWindow(parent), 
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setStretchFactor(2, 1);
     setCentralWidget(m_splitter);
+    setPane(Pane::Index, new EntryListView(model, (new SavePanel(this))->chooser));
 
     QSize size = defaultSize;
     if (const QScreen* screen = QGuiApplication::primaryScreen())

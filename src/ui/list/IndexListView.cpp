@@ -1,0 +1,203 @@
+#include "ui/list/IndexListView.h"
+
+#include "ui/common/PointingHand.h"
+#include "ui/list/ConceptRowDelegate.h"
+#include "ui/list/EntryListModel.h"
+#include "ui/theme/Palette.h"
+
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+using Kind = IndexItem::Kind;
+
+}
+
+IndexListView::IndexListView(QWidget* parent)
+    : QListView(parent), m_metrics(std::make_unique<ConceptRowMetrics>())
+{
+    m_model = new EntryListModel(*m_metrics, this);
+    m_delegate = new ConceptRowDelegate(*m_model, *m_metrics, this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The delegate draws the selected entry; the view's own selection only tells screen readers.
+    setSelectionMode(QAbstractItemView::NoSelection);
+    // The 4-pixel gaps are part of the items: spacing would also pad the list's edges.
+    setSpacing(0);
+    // Only the selection scrolls the list, never a change of the current item.
+    setAutoScroll(false);
+    // Relayout when the width changes (titles wrap at it).
+    setWordWrap(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("词条列表"));
+    setPointingHand(this);
+}
+
+IndexListView::~IndexListView() = default;
+
+const IndexListState& IndexListView::state() const
+{
+    return m_model->state();
+}
+
+void IndexListView::setState(IndexListState state)
+{
+    const std::optional<QString> before = m_model->state().selectedID;
+    m_model->setState(std::move(state));
+    syncSelection();
+    const std::optional<QString>& selected = m_model->state().selectedID;
+    if (!selected || (selected == before && !m_model->rowIDsChanged()))
+        return;
+    if (const std::optional<qsizetype> item = m_model->itemOfEntry(*selected))
+        scrollTo(m_model->index(int(*item)), QAbstractItemView::EnsureVisible);
+}
+
+void IndexListView::syncSelection()
+{
+    // Screen readers read the selected row as selected; nothing is drawn from this selection.
+    const std::optional<QString>& selected = m_model->state().selectedID;
+    const std::optional<qsizetype> item = selected ? m_model->itemOfEntry(*selected) : std::nullopt;
+    QItemSelectionModel* selection = selectionModel();
+    if (!item) {
+        if (selection->hasSelection())
+            selection->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->index(int(*item));
+    if (!selection->isSelected(index) || selection->selectedIndexes().size() != 1)
+        selection->select(index, QItemSelectionModel::ClearAndSelect);
+    if (currentIndex() != index)
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+QModelIndex IndexListView::clickableAt(const QPoint& position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+        return {};
+    return m_delegate->hitRect(m_model->item(index.row()), visualRect(index)).contains(position) ? index : QModelIndex();
+}
+
+void IndexListView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    m_pressed = clickableAt(event->position().toPoint());
+    m_delegate->setPressed(m_pressed);
+    event->accept();
+}
+
+void IndexListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed.isValid())
+        m_delegate->setPressed(clickableAt(event->position().toPoint()) == m_pressed ? QModelIndex(m_pressed) : QModelIndex());
+    // No dragging and no rubber band: the base only follows the pointer for the hover.
+    if (!(event->buttons() & Qt::LeftButton))
+        QListView::mouseMoveEvent(event);
+}
+
+void IndexListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    const QModelIndex pressed = m_pressed;
+    m_pressed = QModelIndex();
+    m_delegate->setPressed({});
+    if (pressed.isValid() && clickableAt(event->position().toPoint()) == pressed)
+        activate(pressed);
+    event->accept();
+}
+
+void IndexListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A second click is a click again (a row is selected once; a button pressed twice asks twice).
+    mousePressEvent(event);
+}
+
+void IndexListView::activate(const QModelIndex& index)
+{
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+        return;
+    const IndexItem& item = m_model->item(index.row());
+    switch (item.kind) {
+    case Kind::Row:
+        Q_EMIT rowActivated(m_model->entry(item).id);
+        break;
+    case Kind::Previous:
+        Q_EMIT previousRequested();
+        break;
+    case Kind::More:
+        Q_EMIT moreRequested();
+        break;
+    default:
+        break;
+    }
+}
+
+void IndexListView::moveCurrent(int step)
+{
+    const int count = m_model->rowCount();
+    for (int row = currentIndex().isValid() ? currentIndex().row() + step : (step > 0 ? 0 : count - 1);
+         row >= 0 && row < count; row += step) {
+        const QModelIndex index = m_model->index(row);
+        if (index.flags() & Qt::ItemIsEnabled) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            scrollTo(index, QAbstractItemView::EnsureVisible);
+            viewport()->update();
+            return;
+        }
+    }
+}
+
+void IndexListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveCurrent(-1);
+        break;
+    case Qt::Key_Down:
+        moveCurrent(1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate(currentIndex());
+        break;
+    default:
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void IndexListView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), Palette::index());
+    }
+    QListView::paintEvent(event);
+}
