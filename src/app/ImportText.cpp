@@ -18,8 +18,10 @@ qint64 utf8Size(QStringView text)
         } else if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(text[i + 1].unicode())) {
             size += 4;
             ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            // A lone surrogate: the encoder writes "?".
+            size += 1;
         } else {
-            // Also a lone surrogate, which the encoder writes as a three-byte replacement character.
             size += 3;
         }
     }

@@ -80,10 +80,15 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     centring->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
     centring->setSpacing(0);
 
+    // The column takes the width up to its maximum; the two spacers share what is left equally.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
     m_column = new QWidget(content);
     m_column->setMaximumWidth(columnWidth);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addWidget(m_column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    row->addStretch(0);
+    row->addWidget(m_column, 1);
+    row->addStretch(0);
+    centring->addLayout(row);
     centring->addStretch(1);
 
     auto* column = new QVBoxLayout(m_column);
