@@ -29,11 +29,15 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     setFixedSize(fixedSize);
     ThemeColors::applyWindowColors(this);
 
+    // The list reaches the sheet's right edge, so that its scroll bar sits in the padding; everything
+    // else keeps 28 pixels from the edge.
+    constexpr int padding = 28;
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setContentsMargins(padding, padding, 0, padding);
     layout->setSpacing(20);
 
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, padding, 0);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(7);
     titles->addWidget(PlainText::label(QStringLiteral("理解，是一层层长出来的。"), Palette::heading(), Palette::Role::Ink, this));
@@ -53,10 +57,11 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     m_body = new QStackedWidget(this);
     auto* loading = new QWidget(m_body);
     auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->setContentsMargins(0, 0, padding, 0);
     auto* progress = new QProgressBar(loading);
     progress->setRange(0, 0);
     progress->setTextVisible(false);
-    progress->setFixedWidth(160);
+    progress->setFixedSize(120, 6);
     progress->setAccessibleName(QStringLiteral("正在读取变更历史"));
     loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
@@ -69,7 +74,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     auto* list = new QWidget(scroll);
     ThemeColors::bindBackground(list, Palette::Role::Paper);
     m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setContentsMargins(0, 0, padding, 0);
     m_list->setSpacing(0);
     m_list->addStretch(1);
     scroll->setWidget(list);
