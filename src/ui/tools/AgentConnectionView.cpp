@@ -129,6 +129,7 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     m_copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), Palette::Role::Ink),
                              QStringLiteral("复制连接命令"), card);
     m_copy->setFont(Fonts::system(11));
+    m_copy->setIconSize(QSize(Symbols::boxForFont(11), Symbols::boxForFont(11)));
     m_copy->setAutoDefault(false);
     m_copy->setAccessibleName(m_copy->text());
     setPointingHand(m_copy);

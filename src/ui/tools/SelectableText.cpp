@@ -97,15 +97,14 @@ QSize SelectableText::sizeHint() const
 
 QSize SelectableText::minimumSizeHint() const
 {
-    return {0, heightForWidth(std::max(1, width()))};
+    // The height comes from `heightForWidth`; a minimum measured at some earlier width would hold the
+    // layout too tall (or too short) at the next.
+    return {0, m_text.isEmpty() ? 0 : QFontMetrics(font()).height()};
 }
 
 void SelectableText::fitHeight()
 {
     updateGeometry();
-    const int height = heightForWidth(viewport()->width() > 0 ? viewport()->width() : width());
-    if (minimumHeight() != height)
-        setMinimumHeight(height);
     verticalScrollBar()->setValue(0);
 }
 
