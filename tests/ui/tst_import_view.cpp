@@ -6,9 +6,12 @@
 #include "app/OpenPathChooser.h"
 #include "ui/common/TextBlock.h"
 #include "ui/theme/MossButton.h"
+#include "ui/tools/ImportEditor.h"
 #include "ui/tools/ImportView.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -317,6 +320,53 @@ private Q_SLOTS:
         QVERIFY(sheet.view.footerButton()->isEnabled());
         QVERIFY(sheet.previewNow());
         QVERIFY(sheet.view.batch());
+    }
+
+    // A large file goes into the editor in pieces, the sheet reading meanwhile; a large paste too, as one
+    // undo step.
+    void largeTextsInPieces()
+    {
+        ViewFixture fixture;
+        Sheet sheet(fixture.start());
+        QVERIFY(sheet.show());
+        const QString notes = markdown(12'000);
+        QVERIFY(notes.size() > 4 * ImportEditor::pieceSize);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.md"_qs);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notes.toUtf8());
+        }
+        bool sawFilling = false;
+        const QMetaObject::Connection watch = connect(sheet.view.editor(), &ImportEditor::fillingChanged, this, [&](bool filling) {
+            if (filling) {
+                sawFilling = true;
+                QVERIFY(sheet.view.isParsing());
+                QVERIFY(!sheet.view.chooseButton()->isEnabled());
+                QVERIFY(!sheet.view.footerButton()->isEnabled());
+            }
+        });
+        QVERIFY(sheet.choose(path));
+        disconnect(watch);
+        QVERIFY(sawFilling);
+        QCOMPARE(sheet.view.editor()->toPlainText(), notes);
+        QCOMPARE(sheet.view.text(), notes);
+        QVERIFY(sheet.view.footerButton()->isEnabled());
+        QVERIFY(sheet.view.editor()->isEnabled());
+        QVERIFY(!sheet.view.editor()->isReadOnly());
+
+        sheet.view.editor()->selectAll();
+        QGuiApplication::clipboard()->setText(notes + u"## 最后\n补充。"_qs);
+        sheet.view.editor()->paste();
+        QVERIFY(sheet.view.editor()->isFilling());
+        QVERIFY(!sheet.view.footerButton()->isEnabled());
+        QTRY_VERIFY(!sheet.view.editor()->isFilling());
+        QCOMPARE(sheet.view.text(), notes + u"## 最后\n补充。"_qs);
+        QVERIFY(sheet.previewNow());
+        QCOMPARE(sheet.view.count(), 12'001);
+        sheet.view.editor()->undo();
+        QCOMPARE(sheet.view.editor()->toPlainText(), notes);
     }
 
     // Cancelling the panel changes nothing.

@@ -12,6 +12,7 @@
 #include "ui/theme/MossButton.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/ThemeColors.h"
+#include "ui/tools/ImportEditor.h"
 #include "ui/tools/RoundedPanel.h"
 #include "ui/tools/SelectableText.h"
 #include "ui/tools/SymbolLabel.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -102,7 +102,7 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     editorPanel->setStroke(Palette::Role::Rule);
     auto* editorLayout = new QVBoxLayout(editorPanel);
     editorLayout->setContentsMargins(10, 10, 10, 10);
-    m_editor = new QPlainTextEdit(editorPanel);
+    m_editor = new ImportEditor(editorPanel);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(Fonts::monospace(13));
     m_editor->viewport()->setAutoFillBackground(false);
@@ -173,6 +173,7 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
         if (!m_settingText && (removed > 0 || added > 0))
             textEdited();
     });
+    connect(m_editor, &ImportEditor::fillingChanged, this, &ImportView::fillingChanged);
     connect(&m_model, &AppModel::isSavingChanged, this, &ImportView::updateControls);
     updateControls();
 }
@@ -265,7 +266,6 @@ void ImportView::readFile(const QString& path)
     updateControls();
     m_model.background<ChosenFile>(this, [path] { return readChosenFile(path); },
                                    [this, path](Outcome<ChosenFile> outcome) {
-                                       m_parsing = false;
                                        if (!outcome.succeeded()) {
                                            m_issue = outcome.error;
                                        } else if (outcome.value->backup) {
@@ -274,6 +274,8 @@ void ImportView::readFile(const QString& path)
                                        } else {
                                            setText(outcome.value->text);
                                        }
+                                       // Still reading while a large text goes into the editor.
+                                       m_parsing = m_settingText;
                                        updateControls();
                                    });
 }
@@ -296,11 +298,21 @@ void ImportView::importPreview()
 void ImportView::setText(const QString& text)
 {
     m_text = text;
-    m_settingText = true;
-    m_editor->setPlainText(text);
-    m_settingText = false;
     m_textStale = false;
+    m_settingText = true;
+    m_editor->fill(text);
+    m_settingText = m_editor->isFilling();
     clearParsedText();
+    m_hasText = hasText();
+    updateControls();
+}
+
+void ImportView::fillingChanged(bool filling)
+{
+    if (!filling && m_settingText) {
+        m_settingText = false;
+        m_parsing = false;
+    }
     m_hasText = hasText();
     updateControls();
 }
@@ -340,7 +352,7 @@ void ImportView::updateControls()
 {
     const bool saving = m_model.isSaving();
     m_choose->setText(m_parsing ? QStringLiteral("正在读取…") : QStringLiteral("选择文件"));
-    m_choose->setEnabled(!m_parsing && !saving);
+    m_choose->setEnabled(!m_parsing && !saving && !m_editor->isFilling());
     m_editor->setEnabled(!m_parsing && !saving);
     m_pasteInstead->setEnabled(!saving);
 
@@ -362,8 +374,8 @@ void ImportView::updateControls()
         m_footer->setText(saving ? QStringLiteral("正在收录…") : QStringLiteral("收录到岚页"));
         m_footer->setEnabled(!saving);
     } else {
-        m_footer->setText(m_parsing ? QStringLiteral("正在识别…") : QStringLiteral("预览词条"));
-        m_footer->setEnabled(m_hasText && !m_parsing);
+        m_footer->setText(m_parsing && !m_settingText ? QStringLiteral("正在识别…") : QStringLiteral("预览词条"));
+        m_footer->setEnabled(m_hasText && !m_parsing && !m_editor->isFilling());
     }
     m_footer->setAccessibleName(m_footer->text());
     m_footer->updateGeometry();

@@ -13,7 +13,7 @@ class AppModel;
 class MossButton;
 class OpenPathChooser;
 class QLabel;
-class QPlainTextEdit;
+class ImportEditor;
 class QPushButton;
 class QStackedWidget;
 class SelectableText;
@@ -61,7 +61,7 @@ public:
     QString previewTitleLine() const;
 
     // Parts, for the views' tests.
-    QPlainTextEdit* editor() const { return m_editor; }
+    ImportEditor* editor() const { return m_editor; }
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* pasteInsteadButton() const { return m_pasteInstead; }
     QPushButton* closeButton() const { return m_close; }
@@ -72,8 +72,10 @@ public:
 
 private:
     void readFile(const QString& path);
-    // Puts `text` into the sheet and the editor (a file's content, or empty).
+    // Puts `text` into the sheet and the editor (a file's content, or empty); a large text reaches the
+    // editor over several turns of the event loop.
     void setText(const QString& text);
+    void fillingChanged(bool filling);
     void textEdited();
     void clearParsedText();
     bool hasText() const;
@@ -87,6 +89,7 @@ private:
     bool m_textStale = false;
     // Raised by every change of the text; a parse result applies only when it is unchanged.
     quint64 m_edits = 0;
+    // The editor is being filled with `m_text`: its changes are not edits.
     bool m_settingText = false;
     bool m_hasText = false;
     std::optional<ImportBatch> m_batch;
@@ -99,7 +102,7 @@ private:
     QPushButton* m_close;
     QPushButton* m_choose;
     QStackedWidget* m_source;
-    QPlainTextEdit* m_editor;
+    ImportEditor* m_editor;
     QWidget* m_fileCard;
     QLabel* m_fileName;
     QPushButton* m_pasteInstead;
