@@ -137,10 +137,14 @@ struct Model {
     }
 };
 
-Result chooseMarkdownFile(const QString& path)
+// Shows the sheet, lets `fill` put the notes into it (naming its step), previews them, and reports
+// the longest stall of the whole way.
+Result measure(const QString& scenario, const QString& clipboard, const QString& chosenFile,
+               const std::function<void(ImportView&, Heartbeat&)>& fill)
 {
     Model model;
-    FixedChooser chooser(path);
+    FixedChooser chooser(chosenFile);
+    QGuiApplication::clipboard()->setText(clipboard);
     QElapsedTimer total;
     Heartbeat heartbeat;
     total.start();
@@ -148,38 +152,8 @@ Result chooseMarkdownFile(const QString& path)
     ImportView sheet(*model.model, chooser);
     sheet.show();
     runUntil([&] { return sheet.isVisible(); });
-    heartbeat.setStep("choose and read the file");
-    sheet.chooseFile();
-    runUntil([&] { return !sheet.isParsing(); });
-    heartbeat.setStep("show the text");
-    QCoreApplication::processEvents();
-    heartbeat.setStep("preview");
-    sheet.preview();
-    runUntil([&] { return !sheet.isParsing(); });
-    heartbeat.setStep("show the preview");
-    QCoreApplication::processEvents();
-    heartbeat.setStep("");
-    return {QStringLiteral("choose + preview 10 MB Markdown"), double(total.nsecsElapsed()) / 1e6, heartbeat.longestMs(),
-            QString::fromLatin1(heartbeat.longestStep()), sheet.count()};
-}
-
-// Pastes `text` as the user would, waits until it is in the editor, and previews it.
-Result paste(const QString& scenario, const QString& text)
-{
-    Model model;
-    FixedChooser chooser(QString{});
-    QGuiApplication::clipboard()->setText(text);
-    QElapsedTimer total;
-    Heartbeat heartbeat;
-    total.start();
-    heartbeat.setStep("show the sheet");
-    ImportView sheet(*model.model, chooser);
-    sheet.show();
-    runUntil([&] { return sheet.isVisible(); });
-    heartbeat.setStep("paste");
-    sheet.editor()->setFocus();
-    sheet.editor()->paste();
-    runUntil([&] { return !sheet.editor()->isFilling(); });
+    fill(sheet, heartbeat);
+    runUntil([&] { return !sheet.isParsing() && !sheet.editor()->isFilling(); });
     heartbeat.setStep("show the text");
     QCoreApplication::processEvents();
     heartbeat.setStep("preview");
@@ -190,6 +164,24 @@ Result paste(const QString& scenario, const QString& text)
     heartbeat.setStep("");
     return {scenario, double(total.nsecsElapsed()) / 1e6, heartbeat.longestMs(), QString::fromLatin1(heartbeat.longestStep()),
             sheet.count()};
+}
+
+Result chooseFile(const QString& scenario, const QString& path)
+{
+    return measure(scenario, QString(), path, [](ImportView& sheet, Heartbeat& heartbeat) {
+        heartbeat.setStep("choose, read and fill in");
+        sheet.chooseFile();
+    });
+}
+
+// Pastes `text` as the user would.
+Result paste(const QString& scenario, const QString& text)
+{
+    return measure(scenario, text, QString(), [](ImportView& sheet, Heartbeat& heartbeat) {
+        heartbeat.setStep("paste");
+        sheet.editor()->setFocus();
+        sheet.editor()->paste();
+    });
 }
 }
 
@@ -208,7 +200,7 @@ int main(int argc, char** argv)
     const QString json = QString::fromUtf8(oneLineJson(noteBytes));
 
     QList<Result> results;
-    results.append(chooseMarkdownFile(markdown));
+    results.append(chooseFile(QStringLiteral("choose + preview 10 MB Markdown"), markdown));
     results.append(paste(QStringLiteral("paste + preview 10 MB Markdown"), notes));
     results.append(paste(QStringLiteral("paste + preview 10 MB one-line JSON"), json));
 
