@@ -172,6 +172,8 @@ void HistoryView::showRecords(const QList<ChangeRecord>& records)
 QWidget* HistoryView::recordBlock(const ChangeRecord& record, QWidget* parent)
 {
     auto* block = new QWidget(parent);
+    block->setAccessibleName(QStringLiteral("版本 ") + QString::number(record.snapshot.revision) + QStringLiteral("，")
+                             + actionLabel(record.action) + QStringLiteral("，") + actorLabel(record.actor));
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 19, 0, 19);
     layout->setSpacing(12);

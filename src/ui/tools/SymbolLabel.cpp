@@ -19,7 +19,6 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
     QLabel* label = PlainText::label(text, font, color, row);
     layout->addWidget(label);
     layout->addStretch(1);
-    row->setAccessibleName(text);
     if (textLabel)
         *textLabel = label;
     return row;
