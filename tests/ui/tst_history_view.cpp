@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,6 +40,16 @@ bool showSheet(HistoryView& sheet)
     if (!ViewFixture::show(sheet, HistoryView::fixedSize))
         return false;
     return ViewFixture::waitUntil([&] { return !sheet.isLoading(); });
+}
+
+// Scrolls to the end of the list until every row has been made.
+bool showAllRows(HistoryView& sheet)
+{
+    return ViewFixture::waitUntil([&] {
+        QScrollBar* bar = sheet.scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        return sheet.revertButtons().size() == sheet.records().size();
+    });
 }
 
 QStringList labelTexts(QWidget* root)
@@ -108,6 +120,10 @@ private Q_SLOTS:
         QCOMPARE(sheet.records().size(), 50);
         QCOMPARE(sheet.records().first().snapshot.revision, 60);
         QCOMPARE(sheet.records().last().snapshot.revision, 11);
+        // Rows are made as they scroll into view.
+        QVERIFY(sheet.revertButtons().size() < 50);
+        ViewTestSupport::saveShot(sheet, u"history-list"_qs);
+        QVERIFY(showAllRows(sheet));
         const QList<QPushButton*> buttons = sheet.revertButtons();
         QCOMPARE(buttons.size(), 50);
         QVERIFY(!buttons[0]->isEnabled());
@@ -119,7 +135,6 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"desktop"_qs));
         QVERIFY(texts.contains(u"补充解释"_qs));
         QVERIFY(!texts.contains(u"版本 10"_qs));
-        ViewTestSupport::saveShot(sheet, u"history-list"_qs);
         {
             AppModelProbe saving(model, AppModelProbe::Flag::Saving);
             for (QPushButton* button : buttons)

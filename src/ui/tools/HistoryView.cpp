@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -66,7 +68,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
 
-    auto* scroll = new QScrollArea(m_body);
+    auto* scroll = m_scroll = new QScrollArea(m_body);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -80,6 +82,16 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     scroll->setWidget(list);
     m_body->addWidget(scroll);
     layout->addWidget(m_body, 1);
+
+    // More rows whenever the end of the list comes into view (or the rows do not fill it yet); the
+    // check waits for the layout that the last rows started.
+    m_moreRows = new QTimer(this);
+    m_moreRows->setSingleShot(true);
+    m_moreRows->setInterval(0);
+    connect(m_moreRows, &QTimer::timeout, this, &HistoryView::showMoreRows);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, m_moreRows, qOverload<>(&QTimer::start));
+    connect(bar, &QScrollBar::rangeChanged, m_moreRows, qOverload<>(&QTimer::start));
 
     connect(&m_model, &AppModel::selectedEntryChanged, this, [this] {
         updateHeader();
@@ -159,14 +171,26 @@ void HistoryView::load()
 void HistoryView::showRecords(const QList<ChangeRecord>& records)
 {
     m_records = records;
-    for (const ChangeRecord& record : std::as_const(m_records)) {
-        QWidget* list = m_list->parentWidget();
-        m_list->insertWidget(m_list->count() - 1, recordBlock(record, list));
-        m_list->insertWidget(m_list->count() - 1, new RuleLine(list));
-    }
     m_loading = false;
     m_body->setCurrentIndex(1);
+    showMoreRows();
+}
+
+void HistoryView::showMoreRows()
+{
+    constexpr qsizetype rowsAtOnce = 8;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const qsizetype shown = m_revertButtons.size();
+    const bool endInView = bar->value() >= bar->maximum() - bar->pageStep() / 2;
+    if (shown >= m_records.size() || (shown > 0 && !endInView))
+        return;
+    QWidget* list = m_list->parentWidget();
+    for (qsizetype i = shown; i < std::min(shown + rowsAtOnce, m_records.size()); ++i) {
+        m_list->insertWidget(m_list->count() - 1, recordBlock(m_records.at(i), list));
+        m_list->insertWidget(m_list->count() - 1, new RuleLine(list));
+    }
     updateButtons();
+    m_moreRows->start();
 }
 
 QWidget* HistoryView::recordBlock(const ChangeRecord& record, QWidget* parent)

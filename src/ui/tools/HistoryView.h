@@ -7,6 +7,8 @@
 
 class AppModel;
 class QPushButton;
+class QScrollArea;
+class QTimer;
 class QStackedWidget;
 class QVBoxLayout;
 class TextBlock;
@@ -17,7 +19,7 @@ class TextBlock;
 //
 // A sheet: open it window-modal with `open()`. "完成" and Escape reject it; a stored revert accepts it
 // and posts a toast. The history is read once, in the background, when the sheet is first shown; a
-// failed read goes to the model's error.
+// failed read goes to the model's error. Rows are made as they scroll into view.
 class HistoryView : public QDialog {
     Q_OBJECT
 
@@ -36,9 +38,10 @@ public:
 
     bool isLoading() const { return m_loading; }
     const QList<ChangeRecord>& records() const { return m_records; }
-    // The restore buttons, one per record, in list order.
+    // The restore buttons of the rows made so far, in list order.
     QList<QPushButton*> revertButtons() const;
     QPushButton* doneButton() const { return m_done; }
+    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +49,8 @@ protected:
 private:
     void load();
     void showRecords(const QList<ChangeRecord>& records);
+    // Makes the next rows when the end of the list is in view.
+    void showMoreRows();
     QWidget* recordBlock(const ChangeRecord& record, QWidget* parent);
     void revert(const ChangeRecord& record);
     void updateHeader();
@@ -59,6 +64,8 @@ private:
     TextBlock* m_subtitle;
     QPushButton* m_done;
     QStackedWidget* m_body;
+    QScrollArea* m_scroll;
+    QTimer* m_moreRows;
     QVBoxLayout* m_list;
     QList<std::pair<QPushButton*, qint64>> m_revertButtons;
 };

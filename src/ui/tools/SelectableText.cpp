@@ -59,7 +59,7 @@ void SelectableText::setColor(Palette::Role color)
 void SelectableText::setWrapAnywhere(bool anywhere)
 {
     setWordWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    fitHeight();
+    measureAgain();
 }
 
 void SelectableText::applyText()
@@ -75,17 +75,22 @@ void SelectableText::applyText()
         cursor.mergeBlockFormat(format);
     }
     setAccessibleName(m_text);
-    fitHeight();
+    measureAgain();
 }
 
 int SelectableText::heightForWidth(int width) const
 {
     if (m_text.isEmpty())
         return 0;
-    const std::unique_ptr<QTextDocument> measure(document()->clone());
-    measure->setTextWidth(std::max(1, width));
-    // The spacing follows every line, the last one included: take it off once.
-    return static_cast<int>(std::ceil(measure->size().height() - m_lineSpacing));
+    width = std::max(1, width);
+    if (width != m_measuredWidth) {
+        const std::unique_ptr<QTextDocument> measure(document()->clone());
+        measure->setTextWidth(width);
+        // The spacing follows every line, the last one included: take it off once.
+        m_measuredHeight = static_cast<int>(std::ceil(measure->size().height() - m_lineSpacing));
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
 }
 
 QSize SelectableText::sizeHint() const
@@ -102,8 +107,9 @@ QSize SelectableText::minimumSizeHint() const
     return {0, m_text.isEmpty() ? 0 : QFontMetrics(font()).height()};
 }
 
-void SelectableText::fitHeight()
+void SelectableText::measureAgain()
 {
+    m_measuredWidth = -1;
     updateGeometry();
     verticalScrollBar()->setValue(0);
 }
@@ -111,14 +117,15 @@ void SelectableText::fitHeight()
 void SelectableText::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
-    fitHeight();
+    // Laid out at a new width, the whole text is shown: nothing to scroll to.
+    verticalScrollBar()->setValue(0);
 }
 
 void SelectableText::changeEvent(QEvent* event)
 {
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        fitHeight();
+        measureAgain();
 }
 
 void SelectableText::wheelEvent(QWheelEvent* event)

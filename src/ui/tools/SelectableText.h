@@ -36,8 +36,12 @@ protected:
 
 private:
     void applyText();
-    void fitHeight();
+    // The text, its font or its wrapping changed: its height must be measured again.
+    void measureAgain();
 
     QString m_text;
     qreal m_lineSpacing = 0;
+    // The last height measured, for its width (layouts ask for the same width many times).
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
