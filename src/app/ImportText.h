@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/model/ImportBatch.h"
+#include "core/model/LibraryArchive.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Text pasted into (or loaded into) the import sheet, read as reading notes or as a whole backup.
+// Pure and blocking: run it off the main thread.
+
+// The most UTF-8 bytes a pasted or loaded text may have.
+inline constexpr qint64 importTextLimit = 64'000'000;
+
+// What a text turned out to be: a note batch or a backup, never both.
+struct ParsedImportText {
+    std::optional<ImportBatch> batch;
+    std::optional<LibraryArchive> archive;
+};
+
+// The length of `text` in UTF-8 bytes, counted without converting it.
+qint64 utf8Size(QStringView text);
+
+// Text over `importTextLimit` bytes is refused. Text that begins with "{" or "[" after white space is
+// JSON: a backup when it decodes as one, else notes (`LibraryImport::decode`, whose error is the one
+// reported). Anything else is Markdown, handed over untrimmed. Throws `LibraryError`.
+ParsedImportText parseImportText(const QString& text);

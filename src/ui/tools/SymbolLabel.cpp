@@ -1,0 +1,25 @@
+#include "ui/tools/SymbolLabel.h"
+
+#include "ui/common/PlainText.h"
+#include "ui/theme/Symbols.h"
+#include "ui/theme/SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& font, Palette::Role color,
+                     QWidget* parent, QLabel** textLabel)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    layout->addWidget(new SymbolView(symbol, Symbols::boxForFont(size), color, Symbols::Weight::Regular, row));
+    QLabel* label = PlainText::label(text, font, color, row);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    if (textLabel)
+        *textLabel = label;
+    return row;
+}
