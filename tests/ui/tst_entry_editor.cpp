@@ -102,6 +102,7 @@ private Q_SLOTS:
 
         QVERIFY(!sheet->detailsGroup()->isExpanded());
         QVERIFY(!sheet->sourceGroup()->isExpanded());
+        ViewTestSupport::saveShot(*sheet.editor(), u"entry-editor-new"_s);
         QVERIFY(!lineField(sheet.editor(), u"来源名称"_s));
         QVERIFY(!textField(sheet.editor(), u"再深一层"_s));
         QCOMPARE(sheet->draft().sourceTitle, u"手动收录"_s);
@@ -129,7 +130,6 @@ private Q_SLOTS:
             QVERIFY(accessible);
             QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), control->metaObject()->className());
         }
-        ViewTestSupport::saveShot(*sheet.editor(), u"entry-editor-new"_s);
     }
 
     // An existing entry opens with its own values, the alias line "A, B", its relations' titles and the

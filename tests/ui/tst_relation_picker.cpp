@@ -294,22 +294,28 @@ private Q_SLOTS:
         ViewFixture fixture;
         const QStringList ids = AppTestSupport::addEntries(fixture.direct(), 12);
         const Entry longTitle = fixture.direct().create(TestSupport::draft(QString(120, u'长') + u"<b>&amp;</b>"_s), agent);
-        const Entry entry = storeRelated(fixture.direct(), u"主词条 & <i>标记</i>"_s, {ids[0], ids[1], longTitle.id});
+        const Entry marked = fixture.direct().create(TestSupport::draft(u"A & <b>B</b>"_s), agent);
+        const Entry entry = storeRelated(fixture.direct(), u"主词条 & <i>标记</i>"_s, {ids[0], longTitle.id, marked.id});
         AppModel& model = fixture.start();
         model.select(entry.id);
         QTRY_COMPARE(model.relatedEntries().size(), 3);
         OpenSheet sheet(model, *model.selectedEntry());
         QVERIFY(sheet.shown());
         RelationPicker* picker = sheet->relationPicker();
-        sheet->findChild<QScrollArea*>()->ensureWidgetVisible(picker, 0, 20);
         search(picker, u"词e01"_s);
         QTRY_COMPARE(picker->rows().size(), 2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        sheet->findChild<QScrollArea*>()->ensureWidgetVisible(picker, 0, 20);
 
         const QList<RelationChip*> chips = picker->chips();
         QCOMPARE(chips.size(), 3);
-        RelationChip* cut = *std::find_if(chips.begin(), chips.end(), [&](RelationChip* chip) { return chip->id() == longTitle.id; });
-        RelationChip* whole = *std::find_if(chips.begin(), chips.end(), [&](RelationChip* chip) { return chip->id() == ids[0]; });
+        const auto chip = [&chips](const QString& id) {
+            return *std::find_if(chips.begin(), chips.end(), [&id](RelationChip* chip) { return chip->id() == id; });
+        };
+        RelationChip* cut = chip(longTitle.id);
+        RelationChip* whole = chip(ids[0]);
+        QCOMPARE(chip(marked.id)->shownTitle(), u"A & <b>B</b>"_s);
+        QCOMPARE(chip(marked.id)->accessibleName(), u"A & <b>B</b>"_s);
         QCOMPARE(cut->title(), longTitle.title());
         QVERIFY(cut->isTitleElided());
         QVERIFY(cut->shownTitle().endsWith(u'…'));
