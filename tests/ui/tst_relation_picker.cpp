@@ -54,6 +54,17 @@ void clearSearch(RelationPicker* picker)
     QTest::keyClick(picker->searchField(), Qt::Key_Backspace);
 }
 
+// A new-entry sheet over a library of 12 entries ("词e000" to "词e011"), its picker, and the searches the
+// picker starts.
+struct PickerOverLibrary {
+    ViewFixture fixture;
+    QStringList ids = AppTestSupport::addEntries(fixture.direct(), 12);
+    AppModel& model = fixture.start();
+    OpenSheet sheet{model};
+    QPointer<RelationPicker> picker = sheet->relationPicker();
+    QSignalSpy started{picker.data(), &RelationPicker::searchStarted};
+};
+
 // An entry stored with the given relations.
 Entry storeRelated(DictionaryStore& store, const QString& title, const QStringList& related)
 {
@@ -71,13 +82,10 @@ private Q_SLOTS:
     // Keystrokes less than 160 ms apart give one search, 160 ms after the last, with the text as typed.
     void searchesOnceTheTypingPauses()
     {
-        ViewFixture fixture;
-        AppTestSupport::addEntries(fixture.direct(), 12);
-        AppModel& model = fixture.start();
-        OpenSheet sheet(model);
-        QVERIFY(sheet.shown());
-        RelationPicker* picker = sheet->relationPicker();
-        QSignalSpy started(picker, &RelationPicker::searchStarted);
+        PickerOverLibrary ui;
+        QVERIFY(ui.sheet.shown());
+        RelationPicker* picker = ui.picker;
+        QSignalSpy& started = ui.started;
 
         QElapsedTimer sinceKey;
         for (const QString& key : {u"词"_s, u"e"_s, u"0"_s}) {
@@ -122,13 +130,10 @@ private Q_SLOTS:
     // search still running is dropped.
     void clearingDropsTheRows()
     {
-        ViewFixture fixture;
-        AppTestSupport::addEntries(fixture.direct(), 12);
-        AppModel& model = fixture.start();
-        OpenSheet sheet(model);
-        QVERIFY(sheet.shown());
-        RelationPicker* picker = sheet->relationPicker();
-        QSignalSpy started(picker, &RelationPicker::searchStarted);
+        PickerOverLibrary ui;
+        QVERIFY(ui.sheet.shown());
+        RelationPicker* picker = ui.picker;
+        QSignalSpy& started = ui.started;
         type(picker->searchField(), u"词e00"_s);
         QTRY_COMPARE(picker->rows().size(), 8);
 
@@ -150,13 +155,10 @@ private Q_SLOTS:
     // previous search stay.
     void failedSearchKeepsTheRows()
     {
-        ViewFixture fixture;
-        AppTestSupport::addEntries(fixture.direct(), 12);
-        AppModel& model = fixture.start();
-        OpenSheet sheet(model);
-        QVERIFY(sheet.shown());
-        RelationPicker* picker = sheet->relationPicker();
-        QSignalSpy started(picker, &RelationPicker::searchStarted);
+        PickerOverLibrary ui;
+        QVERIFY(ui.sheet.shown());
+        RelationPicker* picker = ui.picker;
+        QSignalSpy& started = ui.started;
         search(picker, u"词e01"_s);
         QTRY_COMPARE(rowIDs(picker), (QStringList{u"e010"_s, u"e011"_s}));
 
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QTRY_COMPARE(started.size(), 2);
         AppTestSupport::idle(300);
         QCOMPARE(rowIDs(picker), (QStringList{u"e010"_s, u"e011"_s}));
-        QVERIFY(!model.error());
+        QVERIFY(!ui.model.error());
     }
 
     // Adding a row puts its chip last with its title, empties the field and hides the rows; removing a
@@ -247,14 +249,11 @@ private Q_SLOTS:
     void resultAfterClosingDoesNothing()
     {
         QFETCH(bool, deleted);
-        ViewFixture fixture;
-        AppTestSupport::addEntries(fixture.direct(), 12);
-        AppModel& model = fixture.start();
-        OpenSheet sheet(model);
-        QVERIFY(sheet.shown());
-        QPointer<RelationPicker> picker = sheet->relationPicker();
-        QSignalSpy started(picker.data(), &RelationPicker::searchStarted);
-        QPointer<EntryEditor> editor = sheet.editor();
+        PickerOverLibrary ui;
+        QVERIFY(ui.sheet.shown());
+        QPointer<RelationPicker> picker = ui.picker;
+        QSignalSpy& started = ui.started;
+        QPointer<EntryEditor> editor = ui.sheet.editor();
         connect(picker, &RelationPicker::searchStarted, picker, [editor, deleted] {
             editor->reject();
             if (deleted)
