@@ -6,11 +6,11 @@
 #   BENCH_ENTRIES  library sizes of the core groups, comma-separated (default 10000,100000)
 #   BENCH_UI_ROWS  list sizes of the list group, comma-separated; the first is the baseline (default 1000,100000)
 #   BENCH_ONLY     groups to run, comma-separated: reads, writes, backups, notes (the core); list, reading,
-#                  sheets (the views); `ui` stands for every view group. Default: all.
+#                  sheets, editor (the views); `ui` stands for every view group. Default: all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_view_groups=(list reading sheets)
+all_view_groups=(list reading sheets editor)
 
 build_dir=build/bench-build
 scripts/install-deps.sh
@@ -24,7 +24,7 @@ IFS=',' read -r -a wanted <<< "${BENCH_ONLY:-reads,writes,backups,notes,ui}"
 for group in "${wanted[@]}"; do
   case "$group" in
     ui) view_groups+=("${all_view_groups[@]}") ;;
-    list|reading|sheets) view_groups+=("$group") ;;
+    list|reading|sheets|editor) view_groups+=("$group") ;;
     reads|writes|backups|notes) core_groups+=("$group") ;;
     *) echo "BENCH_ONLY names an unknown group: $group" >&2; exit 2 ;;
   esac

@@ -1,6 +1,6 @@
 // How long the import sheet keeps the main thread from answering, with 10 MB of notes: a heartbeat
 // timer fires every 10 ms, and the longest gap between two beats is the longest stall the user sees.
-//   varnoly_bench_sheets [folder]     folder for the note files (default BENCH_DIR or build/bench)
+//   varnoly_sheets_bench [folder]     folder for the note files (default BENCH_DIR or build/bench)
 // Prints one row per scenario and writes them to <folder>/sheets.tsv.
 #include "LibraryGenerator.h"
 
