@@ -468,8 +468,8 @@ private slots:
                                 "SELECT id,title,payload FROM collections ORDER BY rowid",
                                 "SELECT * FROM collection_entries ORDER BY collection_id,position"})
             QCOMPARE(rowsText(to.handle(), sql), rowsText(from.handle(), sql));
-        QCOMPARE(to.scalar(QStringLiteral("SELECT opened_at FROM entries WHERE id='e4'")),
-                 qint64(source.clock.now() - 30));
+        QCOMPARE(to.text(QStringLiteral("SELECT opened_at FROM entries WHERE id='e4'")).toDouble(),
+                 source.clock.now() - 30);
         QCOMPARE(store->collections(true), source.store->collections(true));
         QCOMPARE(store->collections(false), source.store->collections(false));
     }
