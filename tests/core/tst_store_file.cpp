@@ -160,6 +160,14 @@ private slots:
                     .hasMatch());
         QCOMPARE(store->libraryIdentifier(), identifier);
         QCOMPARE(library.open()->libraryIdentifier(), identifier);
+
+        // An identifier that exists is read without the write lock, which another process may hold
+        // for longer than the busy time-out.
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        QString whileLocked;
+        QCOMPARE(refusal([&] { whileLocked = store->libraryIdentifier(); }), QString());
+        QCOMPARE(whileLocked, identifier);
+        other.exec(QStringLiteral("ROLLBACK"));
     }
 
     void memoryLibrariesAreFreshEachTime()

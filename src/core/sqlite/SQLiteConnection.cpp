@@ -126,6 +126,11 @@ qint64 SQLiteConnection::changes() const
     return m_db ? sqlite3_changes64(m_db) : 0;
 }
 
+bool SQLiteConnection::isInTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
 sqlite3_stmt* SQLiteConnection::prepare(const QByteArray& sql, const QList<SQLValue>& values)
 {
     if (!m_db)

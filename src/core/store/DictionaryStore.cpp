@@ -118,12 +118,19 @@ void DictionaryStore::firstRun(bool seed)
 
 QString DictionaryStore::libraryIdentifier()
 {
-    return withWriteTransaction([&] {
+    std::lock_guard guard(m_lock);
+    const auto stored = [this]() -> std::optional<QString> {
         const QList<SQLRow> rows = m_db->rows("SELECT value FROM metadata WHERE key='library-id'");
-        if (!rows.isEmpty()) {
-            if (const std::optional<QString> value = rows.first().value("value"))
-                return *value;
-        }
+        return rows.isEmpty() ? std::nullopt : rows.first().value("value");
+    };
+    // Read first: only a library without an identifier needs the write lock, which another process
+    // may hold for a long time.
+    if (const std::optional<QString> identifier = stored())
+        return *identifier;
+    return withWriteTransaction([&] {
+        // Another process may have stored one since the read above.
+        if (const std::optional<QString> identifier = stored())
+            return *identifier;
         const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
         m_db->execute("INSERT INTO metadata(key,value) VALUES('library-id',?)", {SQLValue::text(identifier)});
         return identifier;
