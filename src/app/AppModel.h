@@ -227,6 +227,7 @@ private:
     void scheduleCollectionSearch();
     void updateVisibleCollections();
     void clearSelection();
+    void markOpened(const std::shared_ptr<DictionaryStore>& store, const QString& id);
     void pollOnce(quint64 loop);
     void schedulePoll(quint64 loop);
     void failStartup(const QString& message, const std::function<void()>& done);

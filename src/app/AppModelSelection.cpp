@@ -24,21 +24,25 @@ void AppModel::select(const QString& id)
     background<Detail>(
         this,
         [store, id] {
-            Detail detail{store->entry(id), {}};
-            const QStringList& relatedIDs = detail.entry.content.relatedIDs;
-            for (qsizetype i = 0; i < std::min<qsizetype>(relatedIDs.size(), relatedLimit); ++i) {
-                try {
-                    Entry related = store->entry(relatedIDs.at(i));
-                    if (!related.deletedAt)
-                        detail.related.append(std::move(related));
-                } catch (...) {
-                    // A related entry that cannot be read is left out.
+            // The entry and its related entries as one state of the library.
+            return store->readSnapshot([&] {
+                Detail detail{store->entry(id), {}};
+                const QStringList& relatedIDs = detail.entry.content.relatedIDs;
+                for (qsizetype i = 0; i < std::min<qsizetype>(relatedIDs.size(), relatedLimit); ++i) {
+                    try {
+                        Entry related = store->entry(relatedIDs.at(i));
+                        if (!related.deletedAt)
+                            detail.related.append(std::move(related));
+                    } catch (...) {
+                        // A related entry that cannot be read is left out.
+                    }
                 }
-            }
-            store->markOpened(id);
-            return detail;
+                return detail;
+            });
         },
-        [this, token, id, sectionKey](Outcome<Detail> outcome) {
+        [this, token, id, sectionKey, store](Outcome<Detail> outcome) {
+            if (outcome.succeeded())
+                markOpened(store, id);
             if (m_detailGeneration != token)
                 return;
             Batch batch(this);
@@ -52,4 +56,18 @@ void AppModel::select(const QString& id)
             saveReadingState();
             updateVisibleCollections();
         });
+}
+
+void AppModel::markOpened(const std::shared_ptr<DictionaryStore>& store, const QString& id)
+{
+    // Best effort, after the entry is shown: the stamp needs the write lock, which another process may
+    // hold for longer than the busy time-out. A stamp that fails is dropped; the next opening stamps
+    // again.
+    background<bool>(
+        this,
+        [store, id] {
+            store->markOpened(id);
+            return true;
+        },
+        [](const Outcome<bool>&) {});
 }
