@@ -107,6 +107,7 @@ public:
 private:
     void migrate();
     void firstRun(bool seed);
+    void refreshTitleKeys();
 
     Entry createLocked(const EntryDraft& draft, const QString& actor);
     void validateTitle(const QString& title, const QString& excludingID);
