@@ -1,6 +1,8 @@
-// Selecting an entry: the detail load with its related entries.
+// Selecting an entry: the detail load with its related entries, the opened stamp, and the history.
 #include "app/AppModel.h"
 #include "app/AppModelParts.h"
+
+#include "core/model/LibraryError.h"
 
 namespace {
 
@@ -70,4 +72,18 @@ void AppModel::markOpened(const std::shared_ptr<DictionaryStore>& store, const Q
             return true;
         },
         [](const Outcome<bool>&) {});
+}
+
+void AppModel::loadHistory(const QString& id, int limit, QObject* receiver,
+                           std::function<void(Outcome<QList<ChangeRecord>>)> done)
+{
+    const std::shared_ptr<DictionaryStore> store = m_store;
+    background<QList<ChangeRecord>>(
+        receiver,
+        [store, id, limit] {
+            if (!store)
+                throw LibraryError::database(QStringLiteral("词库连接已关闭"));
+            return store->history(id, limit);
+        },
+        std::move(done));
 }
