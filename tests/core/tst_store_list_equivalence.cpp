@@ -1,6 +1,7 @@
 // The fast list, statistics and collection statements return exactly what the literal statements
-// return: compared on many generated small libraries and random queries, with ties, trashed entries,
-// collections with gaps and repeats, and searches of every length.
+// return: compared on many generated small libraries and random queries, with ties, trashed entries
+// sharing title keys and due times, collections with gaps and repeats, and searches of every length.
+// The fast statements run as they are, with no fallback: any error of theirs fails the test.
 #include "TestSupport.h"
 #include "core/model/LibraryError.h"
 #include "core/store/ListStatements.h"

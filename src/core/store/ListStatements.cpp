@@ -293,19 +293,11 @@ Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std
     }
 
     m_position = positionColumn(order);
-    switch (order) {
-    case Order::Collection:
-        m_order = "ce.position";
-        break;
-    case Order::Recent:
-        m_order = "e.opened_at DESC,e.id";
-        break;
-    case Order::Due:
-        m_order = "e.due_at,e.title_key,e.id";
-        break;
-    case Order::Title:
-        m_order = query.trashOnly ? "e.title_key,e.id" : "e.title_key";
-        break;
+    // The page's order is the anchor's keys.
+    for (const Key& key : orderKeys(QString())) {
+        if (!m_order.isEmpty())
+            m_order += ',';
+        m_order += key.column + (key.descending ? " DESC" : "");
     }
 }
 

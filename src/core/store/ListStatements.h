@@ -90,8 +90,8 @@ public:
     static const QByteArrayList& indexes();
 
 private:
-    // One key of the list's order: its column, whether it descends, and how the anchor's own value of
-    // it is read.
+    // One key of the list's order, from the first to the last: its column, whether it descends, and
+    // how the anchor's own value of it is read.
     struct Key {
         QByteArray column;
         bool descending;
