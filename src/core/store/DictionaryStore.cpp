@@ -1,6 +1,7 @@
 #include "core/store/DictionaryStore.h"
 
 #include "core/model/LibraryError.h"
+#include "core/store/FastOrLiteral.h"
 #include "core/support/TextRules.h"
 
 #include <QDir>
@@ -80,7 +81,8 @@ DictionaryStore::DictionaryStore(const QString& path, bool seed, Options options
     : m_path(path),
       m_db(std::make_unique<SQLiteConnection>(path)),
       m_clock(options.clock ? std::move(options.clock) : systemClock()),
-      m_loadSeed(std::move(options.loadSeed))
+      m_loadSeed(std::move(options.loadSeed)),
+      m_schemaIndexes(std::make_unique<SchemaIndexes>())
 {
     migrate();
     if (m_db->scalar("SELECT COUNT(*) FROM metadata WHERE key='initialized'") == 0)

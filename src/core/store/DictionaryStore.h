@@ -26,6 +26,8 @@
 #include <optional>
 #include <type_traits>
 
+class SchemaIndexes;
+
 // The handle of one open library file.
 //
 // Thread-safety: every public operation holds one recursive lock from its first access to the file
@@ -139,6 +141,7 @@ private:
     Clock m_clock;
     std::function<SeedContent()> m_loadSeed;
     std::atomic<qint64> m_literalFallbacks{0};
+    std::unique_ptr<SchemaIndexes> m_schemaIndexes;
 };
 
 template <typename Body>

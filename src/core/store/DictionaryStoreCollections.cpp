@@ -19,7 +19,7 @@ QList<ReadingCollection> DictionaryStore::collections(bool includeTrash)
             return result;
 
         const SummaryStatements::LiveMembers liveMembers =
-            fastOrLiteral(*m_db, SummaryStatements::liveMemberIndexes(), m_literalFallbacks, "collections",
+            fastOrLiteral(*m_db, *m_schemaIndexes, SummaryStatements::liveMemberIndexes(), m_literalFallbacks, "collections",
                           [&] { return SummaryStatements::fastLiveMembers(*m_db); },
                           [&] { return SummaryStatements::literalLiveMembers(*m_db); });
         for (ReadingCollection& collection : result) {

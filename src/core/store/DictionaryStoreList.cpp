@@ -13,7 +13,7 @@ EntryPage DictionaryStore::list(const LibraryQuery& query)
 {
     const double time = now();
     return withReadTransaction([&] {
-        return fastOrLiteral(*m_db, ListStatements::Fast::indexes(), m_literalFallbacks, "list",
+        return fastOrLiteral(*m_db, *m_schemaIndexes, ListStatements::Fast::indexes(), m_literalFallbacks, "list",
                              [&] { return ListStatements::listFast(*m_db, query, time); },
                              [&] { return ListStatements::listLiteral(*m_db, query, time); });
     });

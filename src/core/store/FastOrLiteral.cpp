@@ -2,16 +2,18 @@
 
 Q_LOGGING_CATEGORY(storeLog, "varnoly.store", QtWarningMsg)
 
-bool hasIndexes(SQLiteConnection& db, const QByteArrayList& names)
+bool SchemaIndexes::haveAll(SQLiteConnection& db, const QByteArrayList& names)
 {
-    if (names.isEmpty())
-        return true;
-    QByteArray sql = "SELECT COUNT(*) FROM sqlite_schema WHERE type='index' AND name IN (?";
-    QList<SQLValue> values{SQLValue::text(names.first())};
-    for (qsizetype i = 1; i < names.size(); ++i) {
-        sql += ",?";
-        values.append(SQLValue::text(names.at(i)));
+    const qint64 version = db.scalar("PRAGMA schema_version");
+    if (version != m_schemaVersion) {
+        m_present.clear();
+        db.forEachRow("SELECT name FROM sqlite_schema WHERE type='index'", {},
+                      [this](const SQLRow& row) { m_present.insert(row.bytes("name").value_or(QByteArray())); });
+        m_schemaVersion = version;
     }
-    sql += ')';
-    return db.scalar(sql, values) == names.size();
+    for (const QByteArray& name : names) {
+        if (!m_present.contains(name))
+            return false;
+    }
+    return true;
 }
