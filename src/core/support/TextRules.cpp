@@ -104,38 +104,6 @@ bool canonicallyEqual(const QStringList& a, const QStringList& b)
     return true;
 }
 
-namespace {
-
-bool isMark(UChar32 c)
-{
-    const int8_t type = u_charType(c);
-    return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
-}
-
-// The base of a code point whose canonical decomposition is one base followed by combining marks;
-// the code point itself otherwise.
-UChar32 stripDiacritics(UChar32 c, const icu::Normalizer2* nfd)
-{
-    icu::UnicodeString decomposition;
-    if (!nfd->getDecomposition(c, decomposition) || decomposition.length() == 0)
-        return c;
-    const UChar32 base = decomposition.char32At(0);
-    if (isMark(base))
-        return c;
-    int32_t i = U16_LENGTH(base);
-    if (i >= decomposition.length())
-        return c;
-    while (i < decomposition.length()) {
-        const UChar32 next = decomposition.char32At(i);
-        if (!isMark(next))
-            return c;
-        i += U16_LENGTH(next);
-    }
-    return base;
-}
-
-}
-
 QString fold(const QString& text)
 {
     bool ascii = true;
@@ -158,22 +126,22 @@ QString fold(const QString& text)
     icu::UnicodeString folded(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
     folded.foldCase(U_FOLD_CASE_DEFAULT);
 
+    // Diacritics go whether they came precomposed, as marks of their own, or out of the case folding
+    // ("İ" folds to "i" and a combining dot): decompose, drop every nonspacing mark, compose again.
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    QString result;
-    result.reserve(folded.length());
-    for (int32_t i = 0; i < folded.length();) {
-        const UChar32 c = folded.char32At(i);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(folded, status) : folded;
+    icu::UnicodeString bases;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
         i += U16_LENGTH(c);
-        const UChar32 kept = U_SUCCESS(status) ? stripDiacritics(c, nfd) : c;
-        if (U_IS_BMP(kept)) {
-            result.append(QChar(char16_t(kept)));
-        } else {
-            result.append(QChar(char16_t(U16_LEAD(kept))));
-            result.append(QChar(char16_t(U16_TRAIL(kept))));
-        }
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            bases.append(c);
     }
-    return result;
+    const icu::UnicodeString composed = U_SUCCESS(status) ? nfc->normalize(bases, status) : bases;
+    const icu::UnicodeString& result = U_SUCCESS(status) ? composed : bases;
+    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
 }
 
 QString titleKey(const QString& title)
