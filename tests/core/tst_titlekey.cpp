@@ -102,6 +102,13 @@ private slots:
         QTest::newRow("greek with folded marks") << QStringLiteral("\u0390") << QStringLiteral("ι");
         QTest::newRow("hangul from jamo") << QStringLiteral("\u1100\u1161") << QStringLiteral("가");
         QTest::newRow("CJK compatibility ideograph") << QStringLiteral("\uF900") << QStringLiteral("\u8C48");
+        // Vowel and tone signs are letters of their words, not diacritics.
+        QTest::newRow("thai vowel signs kept") << QStringLiteral("ปู") << QStringLiteral("ปู");
+        QTest::newRow("thai tone marks kept") << QStringLiteral("ไม้") << QStringLiteral("ไม้");
+        QTest::newRow("devanagari vowel sign kept") << QStringLiteral("कुल") << QStringLiteral("कुल");
+        QTest::newRow("hebrew points kept") << QStringLiteral("\u05E9\u05B8\u05C1") << QStringLiteral("\u05E9\u05B8\u05C1");
+        QTest::newRow("hebrew points in another order") << QStringLiteral("\u05E9\u05C1\u05B8") << QStringLiteral("\u05E9\u05B8\u05C1");
+        QTest::newRow("decomposed devanagari nukta") << QStringLiteral("\u0928\u093C") << QStringLiteral("\u0928");
     }
 
     void keys()
@@ -111,8 +118,8 @@ private slots:
         QCOMPARE(TextRules::titleKey(title), key);
     }
 
-    // Every composed character of the scripts a concept title is written in keeps the key it was first
-    // stored with; only those whose case folding itself yields a mark ("İ", "ΐ", "ǰ") lose that mark.
+    // Every composed character keeps the key it was first stored with; only those whose case folding
+    // itself yields a mark ("İ", "ΐ", "ǰ") lose that mark.
     void composedTitlesKeepTheirKey_data()
     {
         QTest::addColumn<int>("script");
@@ -125,6 +132,17 @@ private slots:
         QTest::newRow("Hangul") << int(USCRIPT_HANGUL);
         QTest::newRow("Bopomofo") << int(USCRIPT_BOPOMOFO);
         QTest::newRow("Common (digits, punctuation, full-width forms)") << int(USCRIPT_COMMON);
+        QTest::newRow("Thai") << int(USCRIPT_THAI);
+        QTest::newRow("Lao") << int(USCRIPT_LAO);
+        QTest::newRow("Devanagari") << int(USCRIPT_DEVANAGARI);
+        QTest::newRow("Bengali") << int(USCRIPT_BENGALI);
+        QTest::newRow("Tamil") << int(USCRIPT_TAMIL);
+        QTest::newRow("Hebrew") << int(USCRIPT_HEBREW);
+        QTest::newRow("Arabic") << int(USCRIPT_ARABIC);
+        QTest::newRow("Tibetan") << int(USCRIPT_TIBETAN);
+        QTest::newRow("Myanmar") << int(USCRIPT_MYANMAR);
+        QTest::newRow("Khmer") << int(USCRIPT_KHMER);
+        QTest::newRow("Inherited (combining marks)") << int(USCRIPT_INHERITED);
     }
 
     void composedTitlesKeepTheirKey()

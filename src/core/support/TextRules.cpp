@@ -104,6 +104,55 @@ bool canonicallyEqual(const QStringList& a, const QStringList& b)
     return true;
 }
 
+namespace {
+
+bool isMark(UChar32 c)
+{
+    const int8_t type = u_charType(c);
+    return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
+// A character whose canonical decomposition is a base followed by marks ("é", "ệ", "ガ") stands for
+// that base; any other character for itself.
+UChar32 baseOf(UChar32 c, const icu::Normalizer2& nfd)
+{
+    icu::UnicodeString decomposition;
+    if (!nfd.getDecomposition(c, decomposition))
+        return c;
+    const UChar32 base = decomposition.char32At(0);
+    if (decomposition.length() == U16_LENGTH(base) || isMark(base))
+        return c;
+    for (int32_t j = U16_LENGTH(base); j < decomposition.length();) {
+        const UChar32 next = decomposition.char32At(j);
+        if (!isMark(next))
+            return c;
+        j += U16_LENGTH(next);
+    }
+    return base;
+}
+
+// The nonspacing marks a diacritic-insensitive comparison ignores: the generic combining diacritics
+// (accents, cedillas, dots, macrons… of Latin, Greek and Cyrillic) and the kana voicing marks.
+bool isDiacriticalMark(UChar32 c)
+{
+    if (u_charType(c) != U_NON_SPACING_MARK)
+        return false;
+    if (c == 0x3099 || c == 0x309A)
+        return true;
+    switch (ublock_getCode(c)) {
+    case UBLOCK_COMBINING_DIACRITICAL_MARKS:
+    case UBLOCK_COMBINING_DIACRITICAL_MARKS_EXTENDED:
+    case UBLOCK_COMBINING_DIACRITICAL_MARKS_SUPPLEMENT:
+    case UBLOCK_COMBINING_MARKS_FOR_SYMBOLS:
+    case UBLOCK_COMBINING_HALF_MARKS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
 QString fold(const QString& text)
 {
     bool ascii = true;
@@ -127,20 +176,24 @@ QString fold(const QString& text)
     folded.foldCase(U_FOLD_CASE_DEFAULT);
 
     // Diacritics go whether they came precomposed, as marks of their own, or out of the case folding
-    // ("İ" folds to "i" and a combining dot): decompose, drop every nonspacing mark, compose again.
+    // ("İ" folds to "i" and a combining dot). Composing first gives decomposed input the key of its
+    // composed form; then a precomposed character made of a base and marks stands for its base, and
+    // the diacritical marks left on their own go. Other marks (vowel and tone signs of Thai, Devanagari,
+    // Hebrew, Arabic…) are letters of the word and stay.
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    const icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(folded, status) : folded;
-    icu::UnicodeString bases;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return QString(reinterpret_cast<const QChar*>(folded.getBuffer()), folded.length());
+    const icu::UnicodeString composed = nfc->normalize(folded, status);
+    icu::UnicodeString result;
+    for (int32_t i = 0; i < composed.length();) {
+        const UChar32 c = composed.char32At(i);
         i += U16_LENGTH(c);
-        if (u_charType(c) != U_NON_SPACING_MARK)
-            bases.append(c);
+        if (isDiacriticalMark(c))
+            continue;
+        result.append(baseOf(c, *nfd));
     }
-    const icu::UnicodeString composed = U_SUCCESS(status) ? nfc->normalize(bases, status) : bases;
-    const icu::UnicodeString& result = U_SUCCESS(status) ? composed : bases;
     return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
 }
 
