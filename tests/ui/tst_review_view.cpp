@@ -40,11 +40,12 @@ AppModel& startReview(ViewFixture& fixture, const QList<EntryDraft>& drafts)
     for (const EntryDraft& draft : drafts)
         fixture.direct().create(draft, u"desktop"_qs);
     AppModel& model = fixture.start();
+    // The section's list load starts after the search debounce: wait for it to start and end.
+    AppTestSupport::LoadCounter loads(model);
     model.setSection(LibrarySection::review());
-    if (!drafts.isEmpty())
-        fixture.waitUntil([&] { return model.selectedEntry() && !model.isLoading(); });
-    else
-        fixture.waitUntil([&] { return !model.isLoading(); });
+    fixture.waitUntil([&] {
+        return loads.count() > 0 && !model.isLoading() && (drafts.isEmpty() || model.selectedEntry());
+    });
     return model;
 }
 
