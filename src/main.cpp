@@ -1,11 +1,11 @@
 // varnoly-desktop: the 岚页 application. One model for the life of the process, one main window over it.
 #include "app/AppModel.h"
+#include "ui/shell/AppIcon.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/TerminationSignals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -15,8 +15,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚页"));
     // Matches the installed varnoly-desktop.desktop, so the desktop shows its name and icon for our windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("varnoly-desktop"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("varnoly-desktop"), QIcon(QStringLiteral(":/icons/varnoly-desktop.svg"))));
+    QApplication::setWindowIcon(AppIcon::icon());
 
     // kill and Ctrl+C quit through the same path as "退出".
     TerminationSignals termination;

@@ -1,6 +1,9 @@
 #include "ui/shell/ErrorAlert.h"
 
 #include "app/AppModel.h"
+#include "ui/shell/AppIcon.h"
+#include "ui/theme/Fonts.h"
+#include "ui/theme/MossButton.h"
 #include "ui/theme/ThemeColors.h"
 
 #include <QApplication>
@@ -19,6 +22,9 @@ ErrorAlert::~ErrorAlert() = default;
 
 namespace {
 
+constexpr int iconSize = 56;
+constexpr int messageWidth = 320;
+
 // The message is the model's text, which may quote data: never rich text (the label would also open
 // links in it).
 void setMessage(QMessageBox* box, const QString& text)
@@ -27,6 +33,8 @@ void setMessage(QMessageBox* box, const QString& text)
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         label->setTextFormat(Qt::PlainText);
         label->setOpenExternalLinks(false);
+        // Room for a sentence per line rather than a narrow column.
+        label->setMinimumWidth(messageWidth);
     }
 }
 
@@ -61,15 +69,20 @@ void ErrorAlert::open(QWidget* parent)
     auto* box = new QMessageBox(parent);
     m_box = box;
     ThemeColors::applyWindowColors(box);
-    box->setIcon(QMessageBox::Warning);
+    box->setIconPixmap(AppIcon::icon().pixmap(QSize(iconSize, iconSize), box->devicePixelRatio()));
     box->setWindowTitle(title());
     box->setTextFormat(Qt::PlainText);
     box->setText(title());
+    if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        heading->setFont(Fonts::system(14, QFont::DemiBold));
     setMessage(box, m_model.error().value_or(QString()));
-    QPushButton* dismiss = box->addButton(QStringLiteral("知道了"), QMessageBox::RejectRole);
-    QPushButton* refresh = box->addButton(QStringLiteral("刷新词库"), QMessageBox::AcceptRole);
+    auto* dismiss = new QPushButton(QStringLiteral("知道了"));
+    dismiss->setAutoDefault(false);
+    auto* refresh = new MossButton(QStringLiteral("刷新词库"));
+    dismiss->setMinimumHeight(refresh->sizeHint().height());
+    box->addButton(dismiss, QMessageBox::RejectRole);
+    box->addButton(refresh, QMessageBox::AcceptRole);
     dismiss->setAccessibleName(dismiss->text());
-    refresh->setAccessibleName(refresh->text());
     box->setEscapeButton(dismiss);
     box->setDefaultButton(refresh);
     connect(box, &QDialog::finished, this, [this, box, refresh] {
