@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
 constexpr int fontSize = 13;
@@ -39,7 +41,9 @@ QSize ToastOverlay::sizeHint() const
     const QFontMetrics metrics(toastFont());
     const int symbol = Symbols::boxForFont(fontSize);
     const int height = std::max(metrics.height(), symbol) + 2 * verticalPadding;
-    int width = 2 * horizontalPadding + symbol + symbolSpacing + metrics.horizontalAdvance(m_text);
+    // The text's real advance, rounded up: an advance rounded down would elide the last character.
+    const int text = static_cast<int>(std::ceil(QFontMetricsF(toastFont()).horizontalAdvance(m_text))) + 1;
+    int width = 2 * horizontalPadding + symbol + symbolSpacing + text;
     if (parentWidget())
         width = std::min(width, std::max(height, parentWidget()->width() - 2 * sideMargin));
     return {width, height};
