@@ -1,6 +1,7 @@
 // Desktop integration: `make install` into a prefix (the installed program seeds a new library from the
 // seed beside it; the desktop entry names it and passes desktop-file-validate), the application icon,
 // and SIGTERM and SIGINT arriving as an ordinary quit.
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/shell/AppIcon.h"
@@ -22,12 +23,9 @@
 namespace {
 
 // Runs a program to its end; its output goes to the test log when it fails.
-bool run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {},
-         int timeoutMs = 120000)
+bool run(const QString& program, const QStringList& arguments, int timeoutMs = 120000)
 {
     QProcess process;
-    if (!environment.isEmpty())
-        process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs))
@@ -80,24 +78,11 @@ private Q_SLOTS:
         // The installed program opens a new library and fills it from the seed beside it.
         const QString library = root.filePath(QStringLiteral("library.sqlite"));
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VARNOLY_DATABASE"), library);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), root.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(ShellTestSupport::applicationEnvironment(library, root.path(), QStringLiteral("offscreen")));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program, QStringList());
         QVERIFY(process.waitForStarted());
-        const auto seeded = [&library] {
-            if (!QFileInfo::exists(library))
-                return false;
-            TestSupport::OtherConnection reader(library);
-            return reader.tryExec(QStringLiteral("SELECT 1 FROM entries LIMIT 1"))
-                && reader.scalar(QStringLiteral("SELECT count(*) FROM entries")) > 0;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(seeded(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(ShellTestSupport::isSeeded(library), 30000);
         QCOMPARE(process.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);
         QVERIFY(process.waitForFinished(30000));

@@ -2,6 +2,7 @@
 // entry, picks up what the agent server commits (a new entry, an edit of the entry on screen) within
 // a few polls, and quits cleanly on SIGTERM with its settings written. What the window shows is read
 // from its debug lines ("list shown: total=… selected=… revision=…") and from screen grabs.
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 
@@ -29,15 +30,7 @@ class Application {
 public:
     Application()
     {
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("VARNOLY_DATABASE"), library());
-        m_environment.insert(QStringLiteral("HOME"), m_home.path());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            const QString folder = m_home.filePath(QString::fromLatin1(name).toLower());
-            QDir().mkpath(folder);
-            m_environment.insert(QString::fromLatin1(name), folder);
-        }
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_environment = ShellTestSupport::applicationEnvironment(library(), m_home.path(), QStringLiteral("xcb"));
         m_environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("varnoly.shell.debug=true"));
         m_process.setProcessEnvironment(m_environment);
         QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
@@ -56,7 +49,7 @@ public:
     QString library() const { return m_home.filePath(QStringLiteral("library.sqlite")); }
     QString settingsFile() const
     {
-        return m_home.filePath(QStringLiteral("xdg_config_home/Varnoly/Varnoly.conf"));
+        return ShellTestSupport::applicationSettingsFile(m_home.path());
     }
     QProcess& process() { return m_process; }
     const QString& output() const { return m_output; }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
 class AppModel;
 class QDialog;
-#include <QMessageBox>
 class QWidget;
 
 // The error alert "这次操作没有完成": shown while the model holds an error, with the error's text, "知道了"

@@ -20,6 +20,7 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
     : QMainWindow(parent), m_model(model), m_views(std::move(views))
 {
     setWindowTitle(QStringLiteral("岚页"));
+    setObjectName(QStringLiteral("library"));
     ThemeColors::applyWindowColors(this);
 
     m_workspace = new Workspace(model, m_views, this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/shell/SettingsWindowFrame.h"
 #include "ui/shell/ShellViews.h"
 #include "ui/shell/Workspace.h"
 
@@ -10,7 +11,6 @@
 class AppModel;
 class CommandMenus;
 class QSplitter;
-#include "ui/shell/SettingsWindowFrame.h"
 
 // The main window "岚页": the menus "文件", "编辑" and "学习" over the workspace (sidebar, index column and
 // reading pane; see `Workspace`). It opens at 1340 by 860, clamped to the screen, and its content is at

@@ -2,13 +2,13 @@
 
 #include "ui/shell/ShellViews.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
 #include <optional>
 
 class AppModel;
-#include <QDialog>
 class QWidget;
 
 // Presents the four sheets of the main window from the model's flags: raising a flag makes a new
