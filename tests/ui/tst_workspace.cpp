@@ -31,6 +31,7 @@ struct PaneLog {
     int made = 0;
     int flushed = 0;
     QList<Entry> updates;
+    QStringList updateKeys;
     QStringList sectionKeys;
 };
 
@@ -44,9 +45,10 @@ ShellViews recordingViews(const std::shared_ptr<PaneLog>& log)
         log->sectionKeys.append(sectionKey);
         return standard.entryPane(model, entry, sectionKey);
     };
-    views.updateEntryPane = [log, standard](QWidget* pane, const Entry& entry) {
+    views.updateEntryPane = [log, standard](QWidget* pane, const Entry& entry, const QString& sectionKey) {
         log->updates.append(entry);
-        standard.updateEntryPane(pane, entry);
+        log->updateKeys.append(sectionKey);
+        standard.updateEntryPane(pane, entry, sectionKey);
     };
     views.flushEntryPane = [log](QWidget*) { ++log->flushed; };
     return views;
@@ -237,6 +239,43 @@ private Q_SLOTS:
         const int before = log->flushed;
         window.flushViewState();
         QCOMPARE(log->flushed, before + 1);
+    }
+
+    // A reading pane that keeps its identity itself is made once and handed every selected entry with
+    // its section; it stays through the review section and is flushed only at quit.
+    void hostThatKeysItself()
+    {
+        ViewFixture fixture;
+        const QStringList ids = AppTestSupport::addEntries(fixture.direct(), 3);
+        AppModel& model = fixture.start();
+        auto log = std::make_shared<PaneLog>();
+        ShellViews views = recordingViews(log);
+        views.entryPaneKeysItself = true;
+        MainWindow window(model, views);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        ReadingRegion* region = window.workspace()->readingRegion();
+        QTRY_COMPARE(region->entryKey(), QStringLiteral("all:") + ids[0]);
+        QPointer<QWidget> host = region->current();
+
+        model.select(ids[1]);
+        QTRY_COMPARE(region->entryKey(), QStringLiteral("all:") + ids[1]);
+        QCOMPARE(log->updates.last().id, ids[1]);
+        QVERIFY(afterReload(model, [&] { model.toggleFavorite(); }));
+        QVERIFY(switchSection(model, LibrarySection::favorites()));
+        QTRY_COMPARE(region->entryKey(), QStringLiteral("favorites:") + ids[1]);
+        QCOMPARE(log->updateKeys.last(), QStringLiteral("favorites"));
+        QVERIFY(switchSection(model, LibrarySection::review()));
+        QCOMPARE(region->content(), Content::Review);
+        QVERIFY(region->entryKey().isEmpty());
+        QVERIFY(host);
+        QVERIFY(switchSection(model, LibrarySection::all()));
+        QTRY_COMPARE(region->content(), Content::Entry);
+        QCOMPARE(region->current(), host.data());
+        QCOMPARE(log->made, 1);
+        QCOMPARE(log->flushed, 0);
+        QCOMPARE(log->updateKeys.last(), QStringLiteral("all"));
+        window.flushViewState();
+        QCOMPARE(log->flushed, 1);
     }
 
     // The review pane is made on entering the review section and kept while it lasts, whatever is

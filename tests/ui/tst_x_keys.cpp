@@ -47,7 +47,7 @@ ShellViews keyViews()
         layout->addWidget(note);
         return pane;
     };
-    views.updateEntryPane = [](QWidget*, const Entry&) {};
+    views.updateEntryPane = [](QWidget*, const Entry&, const QString&) {};
     views.editorSheet = [](AppModel&, const std::optional<Entry>&, QWidget* parent) {
         auto* sheet = new QDialog(parent);
         sheet->resize(500, 300);

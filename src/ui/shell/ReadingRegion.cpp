@@ -99,8 +99,15 @@ void ReadingRegion::refresh()
 
     if (m_content != Content::Review)
         retireReview();
-    if (m_content != Content::Entry)
-        retireEntry();
+    if (m_content != Content::Entry) {
+        if (m_views.entryPaneKeysItself) {
+            // The host stays, hidden, and is handed the next selected entry whatever it is.
+            m_entryKey.clear();
+            m_shownEntry.reset();
+        } else {
+            retireEntry();
+        }
+    }
 
     switch (m_content) {
     case Content::Review:
@@ -110,23 +117,9 @@ void ReadingRegion::refresh()
         }
         showContent(m_review);
         break;
-    case Content::Entry: {
-        const QString key = entryKey(m_model.section().storageKey(), selected->id);
-        if (key != m_entryKey)
-            retireEntry();
-        if (!m_entryPane && m_views.entryPane) {
-            m_entryPane = m_views.entryPane(m_model, *selected, m_model.section().storageKey());
-            m_entryKey = key;
-            m_shownEntry = selected;
-            m_stack->addWidget(m_entryPane);
-        } else if (m_entryPane && m_shownEntry != selected) {
-            m_shownEntry = selected;
-            if (m_views.updateEntryPane)
-                m_views.updateEntryPane(m_entryPane, *selected);
-        }
-        showContent(m_entryPane);
+    case Content::Entry:
+        showEntry(*selected);
         break;
-    }
     case Content::Loading:
         showContent(m_loading);
         break;
@@ -143,6 +136,23 @@ void ReadingRegion::refresh()
         m_back->raise();
     }
     m_back->setVisible(back);
+}
+
+void ReadingRegion::showEntry(const Entry& entry)
+{
+    const QString sectionKey = m_model.section().storageKey();
+    const QString key = entryKey(sectionKey, entry.id);
+    if (key != m_entryKey && !m_views.entryPaneKeysItself)
+        retireEntry();
+    if (!m_entryPane && m_views.entryPane) {
+        m_entryPane = m_views.entryPane(m_model, entry, sectionKey);
+        m_stack->addWidget(m_entryPane);
+    } else if (m_entryPane && (key != m_entryKey || m_shownEntry != entry) && m_views.updateEntryPane) {
+        m_views.updateEntryPane(m_entryPane, entry, sectionKey);
+    }
+    m_entryKey = key;
+    m_shownEntry = entry;
+    showContent(m_entryPane);
 }
 
 void ReadingRegion::showContent(QWidget* widget)

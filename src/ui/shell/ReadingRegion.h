@@ -22,7 +22,9 @@ class QStackedLayout;
 //
 // The reading pane belongs to "sectionKey:id": another entry or another section makes a new pane with
 // fresh view state; a newer revision of the same entry in the same section is handed to the pane it
-// has. The review pane is made anew each time the review section is entered.
+// has. (A reading pane that keeps that identity itself is made once and handed every entry; see
+// `ShellViews::entryPaneKeysItself`.) The review pane is made anew each time the review section is
+// entered.
 class ReadingRegion : public QWidget {
     Q_OBJECT
 
@@ -39,7 +41,7 @@ public:
     Content content() const { return m_content; }
     // What the region shows now: the review pane, the reading pane, the loading view or the empty state.
     QWidget* current() const;
-    // "sectionKey:id" of the reading pane; empty while none is shown.
+    // "sectionKey:id" of the entry the reading pane shows; empty while none is shown.
     const QString& entryKey() const { return m_entryKey; }
     PlainTextButton* backButton() const { return m_back; }
     EmptyStateView* emptyState() const { return m_empty; }
@@ -53,6 +55,7 @@ protected:
 
 private:
     void refresh();
+    void showEntry(const Entry& entry);
     void retireReview();
     void retireEntry();
     void showContent(QWidget* widget);

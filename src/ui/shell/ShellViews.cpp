@@ -18,7 +18,7 @@ ShellViews ShellViews::standard()
         pane->setEntry(entry);
         return pane;
     };
-    views.updateEntryPane = [](QWidget* pane, const Entry& entry) {
+    views.updateEntryPane = [](QWidget* pane, const Entry& entry, const QString&) {
         if (auto* standIn = qobject_cast<StandInPane*>(pane))
             standIn->setEntry(entry);
     };
