@@ -112,7 +112,12 @@ private Q_SLOTS:
         QVERIFY(first.total > 0);
         // The window shows the entry: the screen has more than one colour.
         QImage started;
-        QTRY_VERIFY_WITH_TIMEOUT((started = grabScreen()).pixelColor(700, 300) != started.pixelColor(100, 300), 10000);
+        const auto painted = [&started] {
+            started = grabScreen();
+            return started.width() > 700 && started.height() > 300
+                && started.pixelColor(700, 300) != started.pixelColor(100, 300);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(painted(), 10000);
         saveScreen(started, QStringLiteral("application-started"));
 
         // The agent server writes: a new entry, then an edit of the entry on screen.
@@ -139,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(::kill(static_cast<pid_t>(application.process().processId()), SIGTERM) == 0);
         QVERIFY(application.process().waitForFinished(30000));
         QCOMPARE(application.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(application.process().exitCode(), 0);
+        QVERIFY2(application.process().exitCode() == 0, qPrintable(application.output()));
         QVERIFY2(QFileInfo::exists(application.settingsFile()), qPrintable(application.settingsFile()));
         QSettings settings(application.settingsFile(), QSettings::IniFormat);
         const QStringList keys = settings.allKeys();
