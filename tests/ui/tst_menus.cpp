@@ -225,10 +225,7 @@ private Q_SLOTS:
         QVERIFY(!model.isReadingMode());
         QTRY_COMPARE(model.focusSearch(), focus + 1);
 
-        AppTestSupport::LoadCounter loads(model);
-        trigger(Id::Refresh);
-        QTRY_COMPARE(loads.count(), 1);
-        QTRY_VERIFY(settled(model));
+        QVERIFY(afterReload(model, [&] { trigger(Id::Refresh); }));
         QCOMPARE(model.selectedID(), ids[0]);
 
         QVERIFY(afterReload(model, [&] { trigger(Id::Review); }));
@@ -237,7 +234,7 @@ private Q_SLOTS:
         // "温故知新" in the review section reloads nothing and keeps the selection.
         model.select(ids[2]);
         QTRY_COMPARE(model.selectedEntry()->id, ids[2]);
-        loads.reset();
+        AppTestSupport::LoadCounter loads(model);
         trigger(Id::Review);
         AppTestSupport::idle(150);
         QCOMPARE(loads.count(), 0);

@@ -1,5 +1,6 @@
 // The sheets the model's flags present, one at a time, and the error alert over the window or over the
 // sheet that is open.
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/shell/ErrorAlert.h"
@@ -230,12 +231,11 @@ private Q_SLOTS:
         QCOMPARE(model.error(), std::nullopt);
 
         // "刷新词库": cleared, then the library is read again.
-        AppTestSupport::LoadCounter loads(model);
         model.setError(QStringLiteral("三"));
-        QTest::mouseClick(button(alert->box(), QStringLiteral("刷新词库")), Qt::LeftButton);
-        QCOMPARE(model.error(), std::nullopt);
-        QTRY_VERIFY(loads.count() >= 1);
-        QTRY_VERIFY(!model.isLoading());
+        QVERIFY(ShellTestSupport::afterReload(model, [&] {
+            QTest::mouseClick(button(alert->box(), QStringLiteral("刷新词库")), Qt::LeftButton);
+            QCOMPARE(model.error(), std::nullopt);
+        }));
     }
 
     // A new error while the alert is shown updates its text; there is never a second alert.
