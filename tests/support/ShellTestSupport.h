@@ -11,10 +11,14 @@
 // Helpers of the window tests: waiting for the list the model shows after a change.
 namespace ShellTestSupport {
 
-// No list load runs, and an entry is selected unless the list is empty.
+// No list load and no change runs, and the selected entry is loaded (unless the list is empty).
 inline bool settled(const AppModel& model)
 {
-    return !model.isLoading() && (model.entries().isEmpty() || model.selectedEntry().has_value());
+    if (model.isLoading() || model.isSaving())
+        return false;
+    if (model.entries().isEmpty())
+        return true;
+    return model.selectedEntry() && model.selectedID() == model.selectedEntry()->id;
 }
 
 // Runs `change` (which must start a list load, at once or after the debounce) and waits until that

@@ -210,8 +210,8 @@ private Q_SLOTS:
         QCOMPARE(model.editingEntry(), model.selectedEntry());
         closeSheet();
 
-        trigger(Id::FavoriteEntry);
-        QTRY_VERIFY(model.selectedEntry()->favorite);
+        QVERIFY(afterReload(model, [&] { trigger(Id::FavoriteEntry); }));
+        QVERIFY(model.selectedEntry()->favorite);
 
         trigger(Id::SelectNext);
         QTRY_COMPARE(model.selectedID(), ids[1]);

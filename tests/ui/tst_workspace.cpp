@@ -202,9 +202,9 @@ private Q_SLOTS:
         QCOMPARE(log->made, 1);
 
         // A newer revision (the favourite flag) of the same entry: the same pane, given the new entry.
-        model.toggleFavorite();
-        QTRY_VERIFY(model.selectedEntry()->favorite);
-        QTRY_VERIFY(!log->updates.isEmpty());
+        QVERIFY(afterReload(model, [&] { model.toggleFavorite(); }));
+        QVERIFY(model.selectedEntry()->favorite);
+        QVERIFY(!log->updates.isEmpty());
         QCOMPARE(log->updates.last().revision, 2);
         QVERIFY(log->updates.last().favorite);
         QCOMPARE(region->current(), first.data());
@@ -214,7 +214,7 @@ private Q_SLOTS:
         // The agent edits the shown entry: still the same pane.
         EntryPatch patch;
         patch.summary = QStringLiteral("Agent 改写的解释。");
-        fixture.direct().update(ids[0], patch, 2, QStringLiteral("mcp"));
+        QVERIFY(afterReload(model, [&] { fixture.direct().update(ids[0], patch, 2, QStringLiteral("mcp")); }));
         QTRY_COMPARE(model.selectedEntry()->revision, 3);
         QTRY_COMPARE(log->updates.last().revision, 3);
         QCOMPARE(region->current(), first.data());
