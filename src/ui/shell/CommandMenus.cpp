@@ -22,6 +22,8 @@ CommandMenus::CommandMenus(AppModel& model, QMenuBar* bar, Handlers handlers, QO
     m_settings = file->addAction(settingsTitle());
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_settings->setMenuRole(QAction::PreferencesRole);
+    // These two also answer in the settings window (not in a sheet, which blocks the main window).
+    m_settings->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_settings, &QAction::triggered, this, [this] {
         if (m_handlers.showSettings)
             m_handlers.showSettings();
@@ -30,6 +32,7 @@ CommandMenus::CommandMenus(AppModel& model, QMenuBar* bar, Handlers handlers, QO
     m_quit = file->addAction(quitTitle());
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
+    m_quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_quit, &QAction::triggered, this, [this] {
         if (m_handlers.quit)
             m_handlers.quit();
