@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "ui/theme/Appearance.h"
 
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -31,6 +32,9 @@ void movePointer(QWidget* widget, QPoint at);
 // <build>/shots/<name>.png and <name>-dark.png. Never fails a test: a shot that cannot be written only
 // warns.
 void saveShot(QWidget& widget, const QString& name);
+// The same for a window with other windows over it (its sheets, an alert): each of `above` that is
+// shown is drawn centred over `window`, in the order given.
+void saveShot(QWidget& window, const QString& name, const QList<QWidget*>& above);
 
 // The folder the shots go to.
 QString shotsFolder();

@@ -316,9 +316,10 @@ private Q_SLOTS:
         AppModel& model = fixture.start();
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
-        auto* host = qobject_cast<ReadingPaneHost*>(window.pane(MainWindow::Pane::Reading));
-        QVERIFY(host);
         QVERIFY(selectAndWait(model, QStringLiteral("b")));
+        // The window makes its one reading-pane host when the first entry is shown.
+        ReadingPaneHost* host = nullptr;
+        QTRY_VERIFY((host = window.findChild<ReadingPaneHost*>()));
         QVERIFY(waitForPane(*host, QStringLiteral("b"), true));
         // The narrowest reading pane.
         window.resize(MainWindow::minimumContentSize.width(), 860);
