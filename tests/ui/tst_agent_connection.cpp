@@ -2,10 +2,10 @@
 // library path, the documentation link and closing.
 #include "ViewTestSupport.h"
 
+#include "ui/shell/SettingsWindow.h"
 #include "ui/tools/AgentCommand.h"
 #include "ui/tools/AgentConnectionView.h"
 #include "ui/tools/SelectableText.h"
-#include "ui/tools/SettingsWindow.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -172,11 +172,11 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         qputenv("VARNOLY_DATABASE", "/srv/岚页/a-very-long-folder-name-without-any-spaces-that-has-to-wrap-because-it-is-far-wider-than-the-row/library.sqlite");
-        SettingsWindow window(fixture.model());
+        auto* view = new AgentConnectionView(fixture.model());
+        SettingsWindow window(view);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         qunsetenv("VARNOLY_DATABASE");
-        AgentConnectionView* view = window.view();
         QCOMPARE(window.width(), AgentConnectionView::fixedWidth);
         QTRY_COMPARE(window.height(), view->heightForWidth(AgentConnectionView::fixedWidth));
         for (SelectableText* text : {view->commandText(), view->pathText()}) {

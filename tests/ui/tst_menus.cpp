@@ -8,7 +8,7 @@
 #include "ui/shell/CommandMenus.h"
 #include "ui/shell/FileRevealer.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/SettingsWindowFrame.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SheetHost.h"
 
 #include <QAction>
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QVERIFY(!window.settingsWindow());
         window.menus()->settingsAction()->trigger();
-        QPointer<SettingsWindowFrame> settings = window.settingsWindow();
+        QPointer<SettingsWindow> settings = window.settingsWindow();
         QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QCOMPARE(settings->windowTitle(), QStringLiteral("设置"));

@@ -144,7 +144,7 @@ private Q_SLOTS:
         model.editSelected();
         QCOMPARE(log->made.size(), 1);
         QCOMPARE(log->made[0], model.selectedEntry());
-        QCOMPARE(window.workspace()->sheets()->current()->windowTitle(), QStringLiteral("编辑词条"));
+        QCOMPARE(window.workspace()->sheets()->current()->windowTitle(), QStringLiteral("给理解一个新版本"));
         window.workspace()->sheets()->current()->reject();
 
         model.setEditingEntry(std::nullopt);

@@ -4,12 +4,12 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
+#include "ui/review/ReviewView.h"
 #include "ui/shell/EmptyStateView.h"
 #include "ui/shell/LoadingView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PlainTextButton.h"
 #include "ui/shell/ReadingRegion.h"
-#include "ui/shell/StandInPane.h"
 #include "ui/shell/ToastOverlay.h"
 #include "ui/theme/MossButton.h"
 
@@ -35,7 +35,14 @@ struct PaneLog {
     QStringList sectionKeys;
 };
 
-// Stand-in reading panes that show their entry, with the region's calls recorded.
+// A reading pane that only holds the entry it was given.
+class RecordedPane : public QWidget {
+public:
+    explicit RecordedPane(const Entry& entry) : entry(entry) {}
+    Entry entry;
+};
+
+// Reading panes that hold their entry, keyed by the region, with the region's calls recorded.
 ShellViews recordingViews(const std::shared_ptr<PaneLog>& log)
 {
     ShellViews views = ShellViews::standard();
@@ -43,14 +50,12 @@ ShellViews recordingViews(const std::shared_ptr<PaneLog>& log)
     views.entryPane = [log](AppModel&, const Entry& entry, const QString& sectionKey) {
         ++log->made;
         log->sectionKeys.append(sectionKey);
-        auto* pane = new StandInPane(QStringLiteral("词条"));
-        pane->setEntry(entry);
-        return pane;
+        return new RecordedPane(entry);
     };
     views.updateEntryPane = [log](QWidget* pane, const Entry& entry, const QString& sectionKey) {
         log->updates.append(entry);
         log->updateKeys.append(sectionKey);
-        qobject_cast<StandInPane*>(pane)->setEntry(entry);
+        static_cast<RecordedPane*>(pane)->entry = entry;
     };
     views.flushEntryPane = [log](QWidget*) { ++log->flushed; };
     return views;
@@ -126,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(region->current()->isVisible());
         switch (expected) {
         case Content::Review:
-            QVERIFY(qobject_cast<StandInPane*>(region->current()));
+            QVERIFY(qobject_cast<ReviewView*>(region->current()));
             QCOMPARE(model.selectedEntry().has_value(), live > 0);
             break;
         case Content::Entry:
@@ -210,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(log->updates.last().revision, 2);
         QVERIFY(log->updates.last().favorite);
         QCOMPARE(region->current(), first.data());
-        QCOMPARE(qobject_cast<StandInPane*>(first.data())->entry()->revision, 2);
+        QCOMPARE(static_cast<RecordedPane*>(first.data())->entry.revision, 2);
         QCOMPARE(log->made, 1);
 
         // The agent edits the shown entry: still the same pane.
@@ -366,17 +371,15 @@ private Q_SLOTS:
     void toast()
     {
         ViewFixture fixture;
+        AppTestSupport::addEntries(fixture.direct(), 3);
         AppModel& model = fixture.start();
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         Workspace* workspace = window.workspace();
         ToastOverlay* toast = workspace->toast();
         QVERIFY(!toast->isVisible());
+        QTRY_COMPARE(workspace->readingRegion()->content(), Content::Entry);
 
-        // A button under the toast's place.
-        auto* button = new QPushButton(QStringLiteral("下面的按钮"));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        window.setPane(Pane::Reading, button);
         model.notify(QStringLiteral("收录 3 个词条，跳过 0 个已有词条"));
         QTRY_VERIFY(toast->isVisible());
         QCOMPARE(toast->text(), QStringLiteral("收录 3 个词条，跳过 0 个已有词条"));
@@ -384,11 +387,19 @@ private Q_SLOTS:
         QCOMPARE(place.bottom() + 1, workspace->height() - ToastOverlay::bottomMargin);
         QVERIFY(std::abs(place.center().x() - workspace->width() / 2) <= 1);
         QVERIFY(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
-        // A click on the toast reaches the button beneath.
+        ViewTestSupport::saveShot(window, QStringLiteral("workspace-toast"));
+
+        // A click on the toast reaches a button beneath it.
+        auto* button = new QPushButton(QStringLiteral("下面的按钮"));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        window.setPane(Pane::Reading, button);
+        QTRY_VERIFY(button->isVisible() && button->geometry().width() > 0);
+        model.notify(QStringLiteral("已复制解释"));
+        QTRY_VERIFY(toast->isVisible());
+        QVERIFY(toast->geometry().contains(place.center()));
         QSignalSpy clicked(button, &QPushButton::clicked);
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, workspace->mapTo(&window, place.center()));
         QCOMPARE(clicked.count(), 1);
-        ViewTestSupport::saveShot(window, QStringLiteral("workspace-toast"));
 
         // A resize keeps it in place.
         window.resize(1200, 800);

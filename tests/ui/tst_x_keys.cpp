@@ -4,72 +4,61 @@
 #include "RealKeys.h"
 #include "ShellTestSupport.h"
 #include "ViewTestSupport.h"
+#include "ui/common/SearchField.h"
+#include "ui/list/EntryListView.h"
+#include "ui/list/IndexListView.h"
+#include "ui/reading/NoteEditor.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/SettingsWindowFrame.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SheetHost.h"
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
-#include <QTextEdit>
-#include <QVBoxLayout>
 
 using ViewTestSupport::ViewFixture;
 using namespace ShellTestSupport;
 
 namespace {
 
-// Stand-ins shaped like the real views where keys matter: the index column with its search field above
-// a list, the reading pane with a note editor, an editor sheet with a line edit.
-ShellViews keyViews()
+enum class Target { List, Search, Note };
+
+// The widget of the window's own views that takes the keys (the note editor is new after every change
+// of entry, so it is looked up each time).
+QWidget* targetWidget(MainWindow& window, Target target)
 {
-    ShellViews views = ShellViews::standard();
-    views.index = [](AppModel&) {
-        auto* column = new QWidget;
-        auto* layout = new QVBoxLayout(column);
-        auto* search = new QLineEdit(column);
-        search->setObjectName(QStringLiteral("search"));
-        search->setText(QStringLiteral("abc def"));
-        auto* list = new QListWidget(column);
-        list->setObjectName(QStringLiteral("list"));
-        list->addItems({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
-        layout->addWidget(search);
-        layout->addWidget(list);
-        return column;
-    };
-    views.entryPane = [](AppModel&, const Entry& entry, const QString&) {
-        auto* pane = new QWidget;
-        auto* layout = new QVBoxLayout(pane);
-        auto* note = new QTextEdit(pane);
-        note->setObjectName(QStringLiteral("note"));
-        note->setPlainText(entry.content.title + QStringLiteral("\n第二行"));
-        layout->addWidget(note);
-        return pane;
-    };
-    views.updateEntryPane = [](QWidget*, const Entry&, const QString&) {};
-    views.editorSheet = [](AppModel&, const std::optional<Entry>&, QWidget* parent) {
-        auto* sheet = new QDialog(parent);
-        sheet->resize(500, 300);
-        auto* field = new QLineEdit(sheet);
-        field->setObjectName(QStringLiteral("sheetField"));
-        field->setText(QStringLiteral("abc def"));
-        return sheet;
-    };
-    return views;
+    auto* column = qobject_cast<EntryListView*>(window.pane(MainWindow::Pane::Index));
+    switch (target) {
+    case Target::List:
+        return column ? column->list() : nullptr;
+    case Target::Search:
+        return column ? column->searchBox()->lineEdit() : nullptr;
+    case Target::Note:
+        for (NoteEditor* note : window.findChildren<NoteEditor*>()) {
+            if (note->isVisible())
+                return note;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
-// Focuses the named widget of the window (the reading pane's is new after every change of entry).
-bool focus(MainWindow& window, const QString& name)
+QLineEdit* searchField(MainWindow& window)
+{
+    return qobject_cast<QLineEdit*>(targetWidget(window, Target::Search));
+}
+
+// Activates the window and focuses the target.
+bool focus(MainWindow& window, Target target)
 {
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
         return false;
-    auto* target = window.findChild<QWidget*>(name);
-    if (!target || !target->isVisible())
+    QWidget* widget = nullptr;
+    if (!ViewFixture::waitUntil([&] { return (widget = targetWidget(window, target)) != nullptr; }))
         return false;
-    target->setFocus(Qt::OtherFocusReason);
-    return ViewFixture::waitUntil([target] { return target->hasFocus(); });
+    widget->setFocus(Qt::OtherFocusReason);
+    return ViewFixture::waitUntil([widget] { return widget->hasFocus(); });
 }
 
 bool press(QKeyCombination key)
@@ -78,6 +67,8 @@ bool press(QKeyCombination key)
 }
 
 }
+
+Q_DECLARE_METATYPE(Target)
 
 class RealKeysTest : public QObject {
     Q_OBJECT
@@ -91,21 +82,25 @@ private Q_SLOTS:
 
     void everyCommandKey_data()
     {
-        QTest::addColumn<QString>("target");
-        QTest::newRow("index list") << QStringLiteral("list");
-        QTest::newRow("search field") << QStringLiteral("search");
-        QTest::newRow("note editor") << QStringLiteral("note");
+        QTest::addColumn<Target>("target");
+        QTest::newRow("index list") << Target::List;
+        QTest::newRow("search field") << Target::Search;
+        QTest::newRow("note editor") << Target::Note;
     }
 
     void everyCommandKey()
     {
-        QFETCH(QString, target);
+        QFETCH(Target, target);
         ViewFixture fixture;
         const QStringList ids = AppTestSupport::addEntries(fixture.direct(), 3);
         AppModel& model = fixture.start();
-        MainWindow window(model, keyViews());
+        MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QTRY_VERIFY(settled(model) && model.selectedEntry());
+        // A search that every entry matches, so that the search field holds text to move in.
+        QVERIFY(searchFor(model, QStringLiteral("词e0")));
+        QCOMPARE(AppTestSupport::loadedIDs(model), ids);
+        QTRY_COMPARE(searchField(window)->text(), QStringLiteral("词e0"));
         SheetHost* sheets = window.workspace()->sheets();
         const auto closeSheet = [&] {
             QDialog* sheet = sheets->current();
@@ -130,12 +125,11 @@ private Q_SLOTS:
 
         // Ctrl+E: the editor for the selected entry; the search field's cursor stays where it was.
         QVERIFY(focus(window, target));
-        if (auto* search = window.findChild<QLineEdit*>(QStringLiteral("search")))
-            search->setCursorPosition(0);
+        searchField(window)->setCursorPosition(0);
         QVERIFY(press(Qt::CTRL | Qt::Key_E));
         QTRY_VERIFY(model.editorPresented());
         QCOMPARE(model.editingEntry(), model.selectedEntry());
-        QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("search"))->cursorPosition(), 0);
+        QCOMPARE(searchField(window)->cursorPosition(), 0);
         QVERIFY(closeSheet());
 
         // Ctrl+D: the favourite, and back.
@@ -194,7 +188,7 @@ private Q_SLOTS:
         ViewFixture fixture;
         AppTestSupport::addEntries(fixture.direct(), 2);
         AppModel& model = fixture.start();
-        MainWindow window(model, keyViews());
+        MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QTRY_VERIFY(settled(model) && model.selectedEntry());
         model.setEditingEntry(std::nullopt);
@@ -203,7 +197,14 @@ private Q_SLOTS:
         QVERIFY(sheet);
         sheet->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(sheet));
-        auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("sheetField"));
+        // The editor's title field.
+        QLineEdit* field = nullptr;
+        for (QLineEdit* candidate : sheet->findChildren<QLineEdit*>()) {
+            if (candidate->accessibleName() == QStringLiteral("概念名称"))
+                field = candidate;
+        }
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("abc def"));
         field->setFocus(Qt::OtherFocusReason);
         field->setCursorPosition(0);
         QTRY_VERIFY(field->hasFocus());

@@ -5,6 +5,7 @@
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/ThinScrollBar.h"
 #include "ui/editor/EditorFields.h"
 #include "ui/editor/KindPicker.h"
 #include "ui/editor/RelationPicker.h"
@@ -85,6 +86,7 @@ EntryEditor::EntryEditor(AppModel& model, std::optional<Entry> existing, QWidget
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidget(form());
     layout->addWidget(scroll, 1);

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/ThinScrollBar.h"
 #include "ui/reading/ColumnBlocks.h"
 #include "ui/reading/EntryHeaderBar.h"
 #include "ui/reading/NoteCard.h"
@@ -97,6 +98,7 @@ EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QStr
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ThemeColors::bindBackground(m_scroll->viewport(), Palette::Role::Paper);
     auto* frame = new QWidget;

@@ -4,7 +4,7 @@
 #include "ui/shell/CommandKeyFilter.h"
 #include "ui/shell/CommandMenus.h"
 #include "ui/shell/FileRevealer.h"
-#include "ui/shell/SettingsWindowFrame.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/theme/ThemeColors.h"
 
 #include <QCloseEvent>
@@ -50,7 +50,7 @@ void MainWindow::showSettings()
 {
     if (!m_settings) {
         // A window of its own, not a child of this one: it stays where the user puts it.
-        m_settings = new SettingsWindowFrame(m_views.settingsContent(m_model));
+        m_settings = new SettingsWindow(m_views.settingsContent(m_model));
     }
     m_settings->show();
     m_settings->raise();

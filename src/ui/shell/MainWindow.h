@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/SettingsWindowFrame.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/ShellViews.h"
 #include "ui/shell/Workspace.h"
 
@@ -46,7 +46,7 @@ public:
 
     // Shows the settings window (made on first use), raised and active.
     void showSettings();
-    SettingsWindowFrame* settingsWindow() const { return m_settings; }
+    SettingsWindow* settingsWindow() const { return m_settings; }
     // Shows the open library file in the file manager; nothing while no library file is open.
     void revealLibrary();
     // Asks the views to save their view state; called when the application is about to quit, before the
@@ -61,5 +61,5 @@ private:
     ShellViews m_views;
     Workspace* m_workspace;
     CommandMenus* m_menus;
-    QPointer<SettingsWindowFrame> m_settings;
+    QPointer<SettingsWindow> m_settings;
 };

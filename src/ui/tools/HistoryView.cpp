@@ -4,6 +4,7 @@
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/TextBlock.h"
+#include "ui/common/ThinScrollBar.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/ThemeColors.h"
 #include "ui/tools/RuleLine.h"
@@ -72,6 +73,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
     ThemeColors::bindBackground(scroll->viewport(), Palette::Role::Paper);
     auto* list = new QWidget(scroll);
     ThemeColors::bindBackground(list, Palette::Role::Paper);

@@ -1,10 +1,11 @@
-#include "ui/shell/SettingsWindowFrame.h"
+#include "ui/shell/SettingsWindow.h"
 
 #include "ui/theme/ThemeColors.h"
+#include "ui/tools/AgentConnectionView.h"
 
 #include <QVBoxLayout>
 
-SettingsWindowFrame::SettingsWindowFrame(QWidget* content, QWidget* parent) : QWidget(parent, Qt::Window), m_content(content)
+SettingsWindow::SettingsWindow(QWidget* content, QWidget* parent) : QWidget(parent, Qt::Window), m_content(content)
 {
     setWindowTitle(title());
     setAccessibleName(title());
@@ -14,4 +15,6 @@ SettingsWindowFrame::SettingsWindowFrame(QWidget* content, QWidget* parent) : QW
     layout->addWidget(content);
     // The window takes the content's size; the content decides whether it can grow.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (auto* agent = qobject_cast<AgentConnectionView*>(content))
+        connect(agent, &AgentConnectionView::doneRequested, this, &QWidget::close);
 }
