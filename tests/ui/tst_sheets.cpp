@@ -6,6 +6,7 @@
 #include "ui/shell/ErrorAlert.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SheetHost.h"
+#include "ui/tools/HistoryView.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -102,9 +103,11 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, shot);
         ViewFixture fixture;
+        AppTestSupport::addEntries(fixture.direct(), 3);
         AppModel& model = fixture.start();
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY(ShellTestSupport::settled(model) && model.selectedEntry());
         SheetHost* sheets = window.workspace()->sheets();
         QVERIFY(!sheets->current());
 
@@ -116,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(dialog->windowTitle(), title);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        if (auto* history = qobject_cast<HistoryView*>(dialog.data()))
+            QTRY_COMPARE(history->revertButtons().size(), 1);
         ViewTestSupport::saveShot(window, shot, {dialog.data()});
 
         QTest::keyClick(dialog, Qt::Key_Escape);
