@@ -53,13 +53,14 @@ void runLiteral(RawDatabase& raw, const RawList& list)
 // The fast statements; the search is evaluated first, as the store does.
 void runFast(RawDatabase& raw, const LibraryQuery& query, qint64 offset)
 {
-    ListStatements::Fast fast(query, ListStatements::searchText(query), now);
-    if (const std::optional<Statement> prescan = fast.prescan()) {
-        const QList<qint64> rowids = raw.integers(prescan->sql, prescan->values);
-        if (rowids.isEmpty())
+    const QString text = ListStatements::searchText(query);
+    std::optional<QList<qint64>> matches;
+    if (const std::optional<Statement> prescan = ListStatements::Fast::prescan(query, text)) {
+        matches = raw.integers(prescan->sql, prescan->values);
+        if (matches->isEmpty())
             return;
-        fast.setMatches(rowids);
     }
+    const ListStatements::Fast fast(query, text, now, matches);
     const Statement count = fast.count();
     raw.scalar(count.sql, count.values);
     if (query.anchorEntryID) {

@@ -20,8 +20,11 @@ AppModel::AppModel(Environment environment, QObject* parent)
         m_environment.settings = m_ownSettings.get();
     }
 
-    for (QTimer* timer : {&m_listTimer, &m_collectionSearchTimer, &m_toastTimer, &m_pollTimer})
+    // Precise: a coarse timer may fire up to 5% early (a 3 s toast gone after 2.85 s).
+    for (QTimer* timer : {&m_listTimer, &m_collectionSearchTimer, &m_toastTimer, &m_pollTimer}) {
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
     m_listTimer.setInterval(m_environment.searchDebounceMs);
     m_collectionSearchTimer.setInterval(m_environment.collectionSearchDebounceMs);
     m_toastTimer.setInterval(m_environment.toastMs);

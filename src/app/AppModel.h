@@ -140,6 +140,11 @@ public:
     ReadingPosition readingPosition(const QString& entryID, const QString& sectionKey) const;
     void recordReadingPosition(const ReadingPosition& position, const QString& entryID, const QString& sectionKey);
 
+    // Reads the newest `limit` changes of an entry's history (1 to 200) off the main thread and hands
+    // them, or the description of the failure, to `done` on the main thread while `receiver` lives.
+    void loadHistory(const QString& id, int limit, QObject* receiver,
+                     std::function<void(Outcome<QList<ChangeRecord>>)> done);
+
     // Moving through entries.
     void selectNext();
     void selectPrevious();
@@ -228,6 +233,7 @@ private:
     void scheduleCollectionSearch();
     void updateVisibleCollections();
     void clearSelection();
+    void markOpened(const std::shared_ptr<DictionaryStore>& store, const QString& id);
     void pollOnce(quint64 loop);
     void schedulePoll(quint64 loop);
     void failStartup(const QString& message, const std::function<void()>& done);

@@ -127,28 +127,31 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
     background<LoadedPage>(
         this,
         [store, pageQuery, append, restoreCount, anchor] {
-            const EntryPage page = store->list(pageQuery);
-            LoadedPage loaded{page.entries, page.total, false, page.offset};
-            if (!append) {
-                const qint64 target = std::min(page.total - page.offset, restoreCount);
-                while (loaded.rows.size() < target) {
-                    LibraryQuery more = pageQuery;
-                    more.anchorEntryID.reset();
-                    more.offset = page.offset + loaded.rows.size();
-                    const EntryPage next = store->list(more);
-                    if (next.entries.isEmpty())
-                        break;
-                    loaded.rows.append(next.entries);
+            // The page, the rows that restore the loaded window and the anchor check read one state.
+            return store->readSnapshot([&] {
+                const EntryPage page = store->list(pageQuery);
+                LoadedPage loaded{page.entries, page.total, false, page.offset};
+                if (!append) {
+                    const qint64 target = std::min(page.total - page.offset, restoreCount);
+                    while (loaded.rows.size() < target) {
+                        LibraryQuery more = pageQuery;
+                        more.anchorEntryID.reset();
+                        more.offset = page.offset + loaded.rows.size();
+                        const EntryPage next = store->list(more);
+                        if (next.entries.isEmpty())
+                            break;
+                        loaded.rows.append(next.entries);
+                    }
+                    if (anchor) {
+                        LibraryQuery check = pageQuery;
+                        check.entryID = anchor;
+                        check.limit = 1;
+                        check.offset = 0;
+                        loaded.anchorMatches = store->list(check).total > 0;
+                    }
                 }
-                if (anchor) {
-                    LibraryQuery check = pageQuery;
-                    check.entryID = anchor;
-                    check.limit = 1;
-                    check.offset = 0;
-                    loaded.anchorMatches = store->list(check).total > 0;
-                }
-            }
-            return loaded;
+                return loaded;
+            });
         },
         [this, done, loadGeneration, append, anchor](Outcome<LoadedPage> outcome) {
             if (m_generation != loadGeneration) {

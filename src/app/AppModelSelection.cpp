@@ -1,6 +1,8 @@
-// Selecting an entry: the detail load with its related entries.
+// Selecting an entry: the detail load with its related entries, the opened stamp, and the history.
 #include "app/AppModel.h"
 #include "app/AppModelParts.h"
+
+#include "core/model/LibraryError.h"
 
 namespace {
 
@@ -24,21 +26,25 @@ void AppModel::select(const QString& id)
     background<Detail>(
         this,
         [store, id] {
-            Detail detail{store->entry(id), {}};
-            const QStringList& relatedIDs = detail.entry.content.relatedIDs;
-            for (qsizetype i = 0; i < std::min<qsizetype>(relatedIDs.size(), relatedLimit); ++i) {
-                try {
-                    Entry related = store->entry(relatedIDs.at(i));
-                    if (!related.deletedAt)
-                        detail.related.append(std::move(related));
-                } catch (...) {
-                    // A related entry that cannot be read is left out.
+            // The entry and its related entries as one state of the library.
+            return store->readSnapshot([&] {
+                Detail detail{store->entry(id), {}};
+                const QStringList& relatedIDs = detail.entry.content.relatedIDs;
+                for (qsizetype i = 0; i < std::min<qsizetype>(relatedIDs.size(), relatedLimit); ++i) {
+                    try {
+                        Entry related = store->entry(relatedIDs.at(i));
+                        if (!related.deletedAt)
+                            detail.related.append(std::move(related));
+                    } catch (...) {
+                        // A related entry that cannot be read is left out.
+                    }
                 }
-            }
-            store->markOpened(id);
-            return detail;
+                return detail;
+            });
         },
-        [this, token, id, sectionKey](Outcome<Detail> outcome) {
+        [this, token, id, sectionKey, store](Outcome<Detail> outcome) {
+            if (outcome.succeeded())
+                markOpened(store, id);
             if (m_detailGeneration != token)
                 return;
             Batch batch(this);
@@ -52,4 +58,32 @@ void AppModel::select(const QString& id)
             saveReadingState();
             updateVisibleCollections();
         });
+}
+
+void AppModel::markOpened(const std::shared_ptr<DictionaryStore>& store, const QString& id)
+{
+    // Best effort, after the entry is shown: the stamp needs the write lock, which another process may
+    // hold for longer than the busy time-out. A stamp that fails is dropped; the next opening stamps
+    // again.
+    background<bool>(
+        this,
+        [store, id] {
+            store->markOpened(id);
+            return true;
+        },
+        [](const Outcome<bool>&) {});
+}
+
+void AppModel::loadHistory(const QString& id, int limit, QObject* receiver,
+                           std::function<void(Outcome<QList<ChangeRecord>>)> done)
+{
+    const std::shared_ptr<DictionaryStore> store = m_store;
+    background<QList<ChangeRecord>>(
+        receiver,
+        [store, id, limit] {
+            if (!store)
+                throw LibraryError::database(QStringLiteral("词库连接已关闭"));
+            return store->history(id, limit);
+        },
+        std::move(done));
 }

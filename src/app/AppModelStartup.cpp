@@ -87,7 +87,9 @@ void AppModel::refreshMetadata(std::function<void()> done)
     }
     const std::shared_ptr<DictionaryStore> store = m_store;
     background<Metadata>(
-        this, [store] { return Metadata{store->stats(), store->collections(false)}; },
+        this,
+        // One state of the library for both, so that the counters and the collections agree.
+        [store] { return store->readSnapshot([&] { return Metadata{store->stats(), store->collections(false)}; }); },
         [this, done](Outcome<Metadata> metadata) {
             {
                 Batch batch(this);

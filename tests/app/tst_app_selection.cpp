@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "SQLiteFaults.h"
 
 #include <QTest>
 
@@ -26,7 +27,12 @@ QStringList idsOf(const QList<Entry>& entries)
 class AppSelectionTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { TestSupport::isolate(); }
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        SQLiteFaults::install();
+    }
+    void cleanup() { SQLiteFaults::set(SQLiteFaults::Fault::None); }
 
     // Of two quick selections only the second detail is applied; the first detail stays on screen
     // until then.
@@ -86,13 +92,13 @@ private slots:
         };
         AppModel& model = fixture.start();
         QTRY_COMPARE(selectedEntryID(model), ids.first());
-        QCOMPARE(openedAt(ids.first()), std::optional<double>(fixture.clock().now()));
+        QTRY_COMPARE(openedAt(ids.first()), std::optional<double>(fixture.clock().now()));
         QCOMPARE(openedAt(ids.at(2)), std::optional<double>());
 
         fixture.clock().advance(30);
         model.select(ids.at(2));
         QTRY_COMPARE(selectedEntryID(model), ids.at(2));
-        QCOMPARE(openedAt(ids.at(2)), std::optional<double>(fixture.clock().now()));
+        QTRY_COMPARE(openedAt(ids.at(2)), std::optional<double>(fixture.clock().now()));
 
         fixture.clock().advance(30);
         model.select(ids.at(2));
@@ -100,6 +106,50 @@ private slots:
         // Opening changes neither the revision nor the stored entry.
         QCOMPARE(fixture.direct().entry(ids.at(2)).revision, 1);
         QVERIFY(!fixture.direct().entry(ids.at(2)).lastOpenedAt);
+    }
+
+    // The opened stamp is the only write of a selection. It never holds the entry back: when it cannot
+    // be written the entry and its related entries are shown all the same, and nothing is reported.
+    void theOpenedStampNeverHoldsTheEntryBack_data()
+    {
+        QTest::addColumn<bool>("lockedByAnotherProcess");
+        QTest::newRow("writes fail at once") << false;
+        QTest::newRow("write lock held past the busy time-out") << true;
+    }
+
+    void theOpenedStampNeverHoldsTheEntryBack()
+    {
+        QFETCH(bool, lockedByAnotherProcess);
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 3);
+        EntryDraft withRelated = TestSupport::draft(u"词z有关联"_qs);
+        withRelated.id = u"x"_qs;
+        withRelated.relatedIDs = {ids.at(1)};
+        fixture.direct().create(withRelated, u"mcp"_qs);
+        AppModel& model = fixture.start();
+        QTRY_COMPARE(selectedEntryID(model), ids.first());
+        idle(settle);
+
+        TestSupport::OtherConnection agent(fixture.library().path());
+        std::optional<SQLiteFaults::Scope> failing;
+        if (lockedByAnotherProcess)
+            agent.exec(u"BEGIN IMMEDIATE"_qs);
+        else
+            failing.emplace(SQLiteFaults::Fault::Writes);
+        model.select(u"x"_qs);
+        // Well within the 5 s that a write waits for the lock.
+        QTRY_COMPARE_WITH_TIMEOUT(selectedEntryID(model), u"x"_qs, 2500);
+        QCOMPARE(idsOf(model.relatedEntries()), QStringList{ids.at(1)});
+        idle(settle);
+        QVERIFY(!model.error());
+        failing.reset();
+        if (lockedByAnotherProcess)
+            agent.exec(u"ROLLBACK"_qs);
+
+        // The next opening stamps again.
+        model.select(u"x"_qs);
+        QTRY_VERIFY(!agent.text(u"SELECT opened_at FROM entries WHERE id='x'"_qs).isEmpty());
+        QVERIFY(!model.error());
     }
 
     // A detail that cannot be read is reported while it is the current selection, and only then.

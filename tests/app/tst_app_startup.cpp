@@ -261,6 +261,26 @@ private slots:
         QVERIFY(fixture.settings().allKeys().isEmpty());
     }
 
+    // Start-up only reads a library that has its identifier: another process holding the write lock
+    // (a long import by the agent server) does not stop it.
+    void startsWhileAnotherProcessWrites()
+    {
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 3);
+        fixture.direct().libraryIdentifier();
+        TestSupport::OtherConnection agent(fixture.library().path());
+        agent.exec(u"BEGIN IMMEDIATE"_qs);
+        bool finished = false;
+        fixture.model().bootstrap([&finished] { finished = true; });
+        // Well within the 5 s that a write waits for the lock.
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 2500);
+        agent.exec(u"ROLLBACK"_qs);
+        AppModel& model = fixture.model();
+        QVERIFY(!model.error());
+        QVERIFY(model.ready());
+        QCOMPARE(loadedIDs(model), ids);
+    }
+
     // Counters and collections that cannot be read are shown, and start-up goes on without them.
     void failedMetadataIsShownAndStartUpGoesOn()
     {

@@ -2,6 +2,8 @@
 
 #include "core/model/LibraryError.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -151,6 +153,34 @@ private slots:
         QCOMPARE(model.toast(), std::optional<QString>(u"第二条"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(!model.toast(), 5000);
         QCOMPARE(toasts.count(), 3);
+    }
+
+    // The toast stays for its whole time. A coarse timer fires up to 5% early when the end of its time
+    // lies just past a round time, so each toast here starts where that would happen.
+    void toastNeverLeavesEarly()
+    {
+        ModelFixture fixture;
+        const int toastMs = fixture.environment().toastMs;
+        AppModel& model = fixture.model();
+        for (int i = 0; i < 5; ++i) {
+            const auto pastRound = [toastMs] {
+                const qint64 end = QDeadlineTimer::current(Qt::PreciseTimer).deadline() + toastMs;
+                return end % 100 >= 3 && end % 100 <= 10;
+            };
+            while (!pastRound())
+                QCoreApplication::processEvents();
+            QElapsedTimer shown;
+            qint64 cleared = -1;
+            const QMetaObject::Connection watch = connect(&model, &AppModel::toastChanged, this, [&] {
+                if (!model.toast())
+                    cleared = shown.elapsed();
+            });
+            shown.start();
+            model.notify(u"已保存"_qs);
+            QTRY_VERIFY_WITH_TIMEOUT(cleared >= 0, 5000);
+            disconnect(watch);
+            QVERIFY2(cleared >= toastMs, qPrintable(QString::number(cleared)));
+        }
     }
 
     void repeatedToastTextIsShownAgain()

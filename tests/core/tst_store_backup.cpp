@@ -185,23 +185,31 @@ private slots:
     void guardRefusesTheOpenLibrary_data()
     {
         QTest::addColumn<QString>("destination");
+        // A link made in the library's folder; a plain folder when it has no target.
         QTest::addColumn<QString>("linkName");
         QTest::addColumn<QString>("linkTarget");
         QTest::addColumn<bool>("fromLibraryFolder");
-        QTest::addColumn<bool>("refused");
+        // The guard's refusal, no error (the backup is written), or another error.
+        QTest::addColumn<QString>("outcome");
         const QString none;
-        QTest::newRow("library file") << u"library.sqlite"_qs << none << none << false << true;
-        QTest::newRow("write-ahead log") << u"library.sqlite-wal"_qs << none << none << false << true;
-        QTest::newRow("shared memory") << u"library.sqlite-shm"_qs << none << none << false << true;
-        QTest::newRow("dot segments") << u"missing/../library.sqlite"_qs << none << none << false << true;
-        QTest::newRow("relative to the working folder") << u"library.sqlite-wal"_qs << none << none << true << true;
+        const QString refused = u"备份文件不能覆盖正在使用的词库。"_qs;
+        const QString written;
+        QTest::newRow("library file") << u"library.sqlite"_qs << none << none << false << refused;
+        QTest::newRow("write-ahead log") << u"library.sqlite-wal"_qs << none << none << false << refused;
+        QTest::newRow("shared memory") << u"library.sqlite-shm"_qs << none << none << false << refused;
+        QTest::newRow("dot segments") << u"./library.sqlite"_qs << none << none << false << refused;
+        QTest::newRow("dot-dot segments") << u"alias/../library.sqlite-wal"_qs << u"alias"_qs << none << false << refused;
+        // The system cannot pass through a folder that does not exist, so the name is never the library.
+        QTest::newRow("dot segments after a missing folder") << u"missing/../library.sqlite"_qs << none << none << false
+                                                             << u"无法创建导出文件。"_qs;
+        QTest::newRow("relative to the working folder") << u"library.sqlite-wal"_qs << none << none << true << refused;
         QTest::newRow("link to the library") << u"copy.json"_qs << u"copy.json"_qs << u"library.sqlite"_qs << false
-                                             << true;
-        QTest::newRow("link to the log") << u"log.json"_qs << u"log.json"_qs << u"library.sqlite-wal"_qs << false << true;
+                                             << refused;
+        QTest::newRow("link to the log") << u"log.json"_qs << u"log.json"_qs << u"library.sqlite-wal"_qs << false << refused;
         QTest::newRow("through a linked folder") << u"alias/library.sqlite-shm"_qs << u"alias"_qs << u"."_qs << false
-                                                 << true;
-        QTest::newRow("beside the library") << u"library.sqlite.bak"_qs << none << none << false << false;
-        QTest::newRow("suffix of the library") << u"library.sqlite-wal.json"_qs << none << none << false << false;
+                                                 << refused;
+        QTest::newRow("beside the library") << u"library.sqlite.bak"_qs << none << none << false << written;
+        QTest::newRow("suffix of the library") << u"library.sqlite-wal.json"_qs << none << none << false << written;
     }
 
     void guardRefusesTheOpenLibrary()
@@ -210,15 +218,17 @@ private slots:
         QFETCH(QString, linkName);
         QFETCH(QString, linkTarget);
         QFETCH(bool, fromLibraryFolder);
-        QFETCH(bool, refused);
+        QFETCH(QString, outcome);
         TestSupport::TemporaryLibrary library;
         auto store = library.open();
         store->create(draft(QStringLiteral("熵")), QStringLiteral("desktop"));
         const QString folder = library.folder();
         QVERIFY(QFileInfo::exists(library.path() + QStringLiteral("-wal")));
         QVERIFY(QFileInfo::exists(library.path() + QStringLiteral("-shm")));
-        if (!linkName.isEmpty())
+        if (!linkName.isEmpty() && !linkTarget.isEmpty())
             QVERIFY(QFile::link(linkTarget, QDir(folder).filePath(linkName)));
+        else if (!linkName.isEmpty())
+            QVERIFY(QDir(folder).mkdir(linkName));
 
         const QString previous = QDir::currentPath();
         if (fromLibraryFolder)
@@ -229,13 +239,13 @@ private slots:
         const QString message = failure([&] { store->exportArchive(target); });
         QDir::setCurrent(previous);
 
-        if (refused) {
-            QCOMPARE(message, QStringLiteral("备份文件不能覆盖正在使用的词库。"));
-            QCOMPARE(folderListing(folder), before);
-            QCOMPARE(readFile(library.path()), libraryBytes);
-        } else {
+        if (outcome.isEmpty()) {
             QCOMPARE(message, QStringLiteral("<no error>"));
             QVERIFY(readFile(QDir(folder).filePath(destination)).startsWith("{\"schemaVersion\":1,"));
+        } else {
+            QCOMPARE(message, outcome);
+            QCOMPARE(folderListing(folder), before);
+            QCOMPARE(readFile(library.path()), libraryBytes);
         }
         QCOMPARE(store->stats().entries, 1);
     }
@@ -468,8 +478,8 @@ private slots:
                                 "SELECT id,title,payload FROM collections ORDER BY rowid",
                                 "SELECT * FROM collection_entries ORDER BY collection_id,position"})
             QCOMPARE(rowsText(to.handle(), sql), rowsText(from.handle(), sql));
-        QCOMPARE(to.scalar(QStringLiteral("SELECT opened_at FROM entries WHERE id='e4'")),
-                 qint64(source.clock.now() - 30));
+        QCOMPARE(to.text(QStringLiteral("SELECT opened_at FROM entries WHERE id='e4'")).toDouble(),
+                 source.clock.now() - 30);
         QCOMPARE(store->collections(true), source.store->collections(true));
         QCOMPARE(store->collections(false), source.store->collections(false));
     }

@@ -130,6 +130,10 @@ private slots:
         const Entry accented = store->create(draft(QStringLiteral("Été")), QStringLiteral("desktop"));
         QCOMPARE(accented.title(), QStringLiteral("Été"));
 
+        // The same title typed with its accents as marks of their own is the same title.
+        QVERIFY(failure([&] { store->create(draft(QStringLiteral("E\u0301te\u0301")), QStringLiteral("desktop")); })
+                    .startsWith(QStringLiteral("“E\u0301te\u0301”")));
+
         // Relations to an entry in the trash are accepted.
         EntryDraft related = draft(QStringLiteral("Related"));
         related.relatedIDs = {ete.id, accented.id};

@@ -160,6 +160,14 @@ private slots:
                     .hasMatch());
         QCOMPARE(store->libraryIdentifier(), identifier);
         QCOMPARE(library.open()->libraryIdentifier(), identifier);
+
+        // An identifier that exists is read without the write lock, which another process may hold
+        // for longer than the busy time-out.
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        QString whileLocked;
+        QCOMPARE(refusal([&] { whileLocked = store->libraryIdentifier(); }), QString());
+        QCOMPARE(whileLocked, identifier);
+        other.exec(QStringLiteral("ROLLBACK"));
     }
 
     void memoryLibrariesAreFreshEachTime()
@@ -181,6 +189,43 @@ private slots:
         }
         QVERIFY(QDir::setCurrent(previous));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lib.sqlite"))));
+    }
+
+    // ".." after a symbolic link leads where the system (and SQLite, and the agent server) goes: to the
+    // parent of the folder the link points at. The path is never cleaned as text first.
+    void dotDotAfterALinkIsTheSystemsPath_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute") << false;
+        QTest::newRow("relative") << true;
+    }
+
+    void dotDotAfterALinkIsTheSystemsPath()
+    {
+        QFETCH(bool, relative);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("real/sub")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("real/sub")), root.filePath(QStringLiteral("link"))));
+        const QString previous = QDir::currentPath();
+        if (relative)
+            QVERIFY(QDir::setCurrent(root.path()));
+        const QString given = relative ? QStringLiteral("link/../lib.sqlite") : root.filePath(QStringLiteral("link/../lib.sqlite"));
+        qputenv("VARNOLY_DATABASE", given.toUtf8());
+        QString refused;
+        {
+            DictionaryStore store(DictionaryStore::defaultPath(), false);
+            QCOMPARE(store.path(), given);
+            store.create(TestSupport::draft(QStringLiteral("熵")), QStringLiteral("desktop"));
+            // The backup guard knows the open file under its real name.
+            refused = refusal([&] { store.exportArchive(root.filePath(QStringLiteral("real/lib.sqlite"))); });
+        }
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(refused, QStringLiteral("备份文件不能覆盖正在使用的词库。"));
+        QVERIFY(QFile::exists(root.filePath(QStringLiteral("real/lib.sqlite"))));
+        QVERIFY(!QFile::exists(root.filePath(QStringLiteral("lib.sqlite"))));
+        // The agent server, opening the same text, sees the same library.
+        TestSupport::OtherConnection agent(root.filePath(QStringLiteral("link/../lib.sqlite")));
+        QCOMPARE(agent.scalar(QStringLiteral("SELECT COUNT(*) FROM entries")), 1);
     }
 
     void dataVersionFollowsOtherConnectionsOnly()

@@ -182,6 +182,40 @@ private slots:
         QCOMPARE(titles(store->list(recent)), (QStringList{QStringLiteral("c"), QStringLiteral("A")}));
     }
 
+    // Entries in the trash may share a title key; the due order ends with the id, so such entries due
+    // at the same time keep one order across pages and the anchor finds its page.
+    void dueOrderOfTrashTiesEndsWithTheID()
+    {
+        TestSupport::TemporaryLibrary library;
+        TestSupport::FakeClock clock;
+        auto store = library.open(clock);
+        const QStringList ids = {QStringLiteral("z3"), QStringLiteral("m2"), QStringLiteral("a1")};
+        for (const QString& id : ids) {
+            EntryDraft same = draft(QStringLiteral("同名"));
+            same.id = id;
+            const Entry entry = store->create(same, QStringLiteral("desktop"));
+            store->trash(entry.id, entry.revision, QStringLiteral("desktop"));
+        }
+        TestSupport::OtherConnection(library.path()).exec(QStringLiteral("UPDATE entries SET due_at=%1").arg(clock.now() - 60));
+
+        LibraryQuery due;
+        due.trashOnly = true;
+        due.dueOnly = true;
+        const QStringList expected = {QStringLiteral("a1"), QStringLiteral("m2"), QStringLiteral("z3")};
+        QStringList whole;
+        for (const EntrySummary& row : store->list(due).entries)
+            whole.append(row.id);
+        QCOMPARE(whole, expected);
+        QStringList paged;
+        due.limit = 1;
+        for (due.offset = 0; due.offset < 3; ++due.offset)
+            paged.append(store->list(due).entries.first().id);
+        QCOMPARE(paged, expected);
+        due.offset = 0;
+        due.anchorEntryID = QStringLiteral("z3");
+        QCOMPARE(store->list(due).offset, 2);
+    }
+
     void collectionListsLiveMembersInOrder()
     {
         TestSupport::TemporaryLibrary library;

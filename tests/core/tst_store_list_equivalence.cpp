@@ -1,7 +1,9 @@
 // The fast list, statistics and collection statements return exactly what the literal statements
-// return: compared on many generated small libraries and random queries, with ties, trashed entries,
-// collections with gaps and repeats, and searches of every length.
+// return: compared on many generated small libraries and random queries, with ties, trashed entries
+// sharing title keys and due times, collections with gaps and repeats, and searches of every length.
+// The fast statements run as they are, with no fallback: any error of theirs fails the test.
 #include "TestSupport.h"
+#include "core/model/LibraryError.h"
 #include "core/store/ListStatements.h"
 #include "core/store/SummaryStatements.h"
 
@@ -118,11 +120,6 @@ Library generate(const TestSupport::TemporaryLibrary& file, DictionaryStore& sto
                        .arg(rowid));
     }
     other.exec(QStringLiteral("COMMIT"));
-    // Within the trash, entries of one title key never share a due time: the literal order of such a
-    // pair is undefined.
-    other.exec(QStringLiteral(
-        "UPDATE entries SET due_at=due_at+rowid*0.001 WHERE deleted_at IS NOT NULL AND title_key IN "
-        "(SELECT title_key FROM entries WHERE deleted_at IS NOT NULL GROUP BY title_key HAVING COUNT(*)>1)"));
     // Gaps in the positions of the second collection, and a member row gone from the first.
     other.exec(QStringLiteral("UPDATE collection_entries SET position=position*3+7 WHERE collection_id='%1'")
                    .arg(*result.collectionID));
@@ -195,6 +192,36 @@ bool samePage(const EntryPage& a, const EntryPage& b)
     return a.total == b.total && a.offset == b.offset && a.entries == b.entries;
 }
 
+// Compares the fast statements, run as they are (no fallback, every error a failure), with the literal
+// ones; the store's own list must agree and must not have fallen back.
+bool fastMatchesLiteral(SQLiteConnection& db, DictionaryStore& store, const LibraryQuery& query, double now,
+                        EntryPage* literalPage = nullptr)
+{
+    const EntryPage literal = ListStatements::listLiteral(db, query, now);
+    if (literalPage)
+        *literalPage = literal;
+    EntryPage fast;
+    try {
+        fast = ListStatements::listFast(db, query, now);
+    } catch (const LibraryError& error) {
+        QTest::qFail(qPrintable(describe(query) + QStringLiteral("\n fast form failed: ") + error.description()), __FILE__, __LINE__);
+        return false;
+    }
+    if (!samePage(literal, fast)) {
+        QTest::qFail(qPrintable(describe(query) + QStringLiteral("\n literal ") + describe(literal) + QStringLiteral("\n fast    ")
+                                + describe(fast)),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    const qint64 fallbacks = store.literalFallbacks();
+    const EntryPage stored = store.list(query);
+    if (!samePage(literal, stored) || store.literalFallbacks() != fallbacks) {
+        QTest::qFail(qPrintable(describe(query) + QStringLiteral("\n the store's list ") + describe(stored)), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
 }
 
 class StoreListEquivalenceTest : public QObject {
@@ -223,11 +250,9 @@ private slots:
         int anchored = 0;
         for (int i = 0; i < 200; ++i) {
             const LibraryQuery query = randomQuery(random, library);
-            const EntryPage literal = ListStatements::listLiteral(db, query, clock.now());
-            const EntryPage fast = store->list(query);
-            if (!samePage(literal, fast)) {
-                QFAIL(qPrintable(describe(query) + QStringLiteral("\n literal ") + describe(literal) + QStringLiteral("\n fast    ") + describe(fast)));
-            }
+            EntryPage literal;
+            if (!fastMatchesLiteral(db, *store, query, clock.now(), &literal))
+                return;
             if (query.anchorEntryID && std::any_of(literal.entries.cbegin(), literal.entries.cend(), [&](const EntrySummary& row) {
                     return row.id == *query.anchorEntryID;
                 }))
@@ -238,10 +263,8 @@ private slots:
                 check.entryID = query.anchorEntryID;
                 check.limit = 1;
                 check.offset = 0;
-                const EntryPage literalCheck = ListStatements::listLiteral(db, check, clock.now());
-                const EntryPage fastCheck = store->list(check);
-                if (!samePage(literalCheck, fastCheck))
-                    QFAIL(qPrintable(describe(check) + QStringLiteral("\n literal ") + describe(literalCheck) + QStringLiteral("\n fast    ") + describe(fastCheck)));
+                if (!fastMatchesLiteral(db, *store, check, clock.now()))
+                    return;
             }
         }
         // The comparison covered anchors that were found, not only missing ones.
@@ -281,8 +304,8 @@ private slots:
                 query.limit = 7;
                 query.offset = 20;
                 query.anchorEntryID = someID;
-                const EntryPage literal = ListStatements::listLiteral(db, query, clock.now());
-                QVERIFY2(samePage(literal, store->list(query)), qPrintable(describe(query) + u' ' + describe(literal)));
+                if (!fastMatchesLiteral(db, *store, query, clock.now()))
+                    return;
             }
         }
     }

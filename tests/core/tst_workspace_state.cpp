@@ -169,10 +169,12 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty") << QString() << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs};
-        QTest::newRow("spaces only") << u" \u3000\n "_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs};
+        QTest::newRow("empty") << QString() << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs};
+        QTest::newRow("spaces only") << u" \u3000\n "_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs};
         QTest::newRow("word with spaces") << u"  Reading \n"_qs << QStringList{u"a"_qs, u"b"_qs};
         QTest::newRow("diacritics ignored") << u"cafe"_qs << QStringList{u"c"_qs};
+        QTest::newRow("accent typed as a mark of its own") << u"cafe\u0301"_qs << QStringList{u"c"_qs};
+        QTest::newRow("dotted capital I") << u"istanbul"_qs << QStringList{u"e"_qs};
         QTest::newRow("Chinese") << u"经济"_qs << QStringList{u"d"_qs};
         QTest::newRow("nothing") << u"quantum"_qs << QStringList();
     }
@@ -186,10 +188,11 @@ private slots:
             collection(u"b"_qs, u"Notes"_qs, t0 + 3, u"FOR READING LATER"_qs),
             collection(u"c"_qs, u"Café Talk"_qs, t0 + 2),
             collection(u"d"_qs, u"经济学笔记"_qs, t0 + 1),
+            collection(u"e"_qs, u"İstanbul"_qs, t0),
         };
         const ReadingWorkspaceState state;
         QCOMPARE(ids(state.collections(input, query, CollectionOrder::Newest)), expected);
-        QCOMPARE(input.size(), 4);
+        QCOMPARE(input.size(), 5);
     }
 
     void recentlyReadOrder()

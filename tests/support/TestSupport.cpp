@@ -67,38 +67,76 @@ bool OtherConnection::tryExec(const QString& sql)
     return result == SQLITE_OK;
 }
 
+
+namespace {
+
+void failQuery(const QString& reason, const QString& sql)
+{
+    QTest::qFail(qPrintable(QStringLiteral("query failed (%1): %2").arg(reason, sql)), __FILE__, __LINE__);
+}
+
+// One result row of a query that must succeed and return a row; fails the running test otherwise.
+class SingleRow {
+public:
+    SingleRow(sqlite3* db, const QString& sql) : m_sql(sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK) {
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+            return;
+        }
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW)
+            m_hasRow = true;
+        else if (result == SQLITE_DONE)
+            fail(QStringLiteral("no row"));
+        else
+            fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~SingleRow() { sqlite3_finalize(m_statement); }
+    SingleRow(const SingleRow&) = delete;
+    SingleRow& operator=(const SingleRow&) = delete;
+
+    bool hasRow() const { return m_hasRow; }
+    sqlite3_stmt* statement() const { return m_statement; }
+    void fail(const QString& reason) const { failQuery(reason, m_sql); }
+
+private:
+    QString m_sql;
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_hasRow = false;
+};
+
+}
+
 void OtherConnection::exec(const QString& sql)
 {
     char* message = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QByteArray text = message ? QByteArray(message) : QByteArray("?");
+        const QString text = message ? QString::fromUtf8(message) : QStringLiteral("?");
         sqlite3_free(message);
-        QFAIL(text.constData());
+        failQuery(text, sql);
     }
 }
 
 qint64 OtherConnection::scalar(const QString& sql)
 {
-    sqlite3_stmt* statement = nullptr;
-    qint64 value = 0;
-    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return value;
+    const SingleRow row(m_db, sql);
+    if (!row.hasRow())
+        return 0;
+    if (sqlite3_column_type(row.statement(), 0) != SQLITE_INTEGER) {
+        row.fail(QStringLiteral("the first column is not an integer"));
+        return 0;
+    }
+    return sqlite3_column_int64(row.statement(), 0);
 }
 
 QString OtherConnection::text(const QString& sql)
 {
-    sqlite3_stmt* statement = nullptr;
-    QString value;
-    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        value = text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
-    }
-    sqlite3_finalize(statement);
-    return value;
+    const SingleRow row(m_db, sql);
+    if (!row.hasRow())
+        return QString();
+    const unsigned char* text = sqlite3_column_text(row.statement(), 0);
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
 
 EntryDraft draft(const QString& title, const QString& summary)

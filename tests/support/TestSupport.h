@@ -63,6 +63,8 @@ public:
     void exec(const QString& sql);
     // Runs SQL text and reports whether it succeeded.
     bool tryExec(const QString& sql);
+    // The first column of the first row: an integer, or a text (empty for NULL). A query that fails
+    // or returns no row, and a scalar that is not an integer, fail the running test.
     qint64 scalar(const QString& sql);
     QString text(const QString& sql);
     sqlite3* handle() const { return m_db; }

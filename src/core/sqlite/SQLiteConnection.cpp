@@ -2,9 +2,8 @@
 
 #include "core/model/LibraryError.h"
 #include "core/support/DescribedError.h"
+#include "core/support/FilePaths.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -65,9 +64,10 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         target = memoryPath;
     } else {
         // An absolute path, so that a name that begins with "file:" is never read as a URI and a bare
-        // file name has a folder.
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        const QString folder = QFileInfo(absolute).absolutePath();
+        // file name has a folder; not cleaned, so that ".." after a symbolic link means what it means
+        // to the system (and to the agent server).
+        const QString absolute = FilePaths::absolute(path);
+        const QString folder = FilePaths::folderOf(absolute);
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
         if (error)
@@ -124,6 +124,11 @@ QString SQLiteConnection::message() const
 qint64 SQLiteConnection::changes() const
 {
     return m_db ? sqlite3_changes64(m_db) : 0;
+}
+
+bool SQLiteConnection::isInTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 sqlite3_stmt* SQLiteConnection::prepare(const QByteArray& sql, const QList<SQLValue>& values)

@@ -44,6 +44,8 @@ public:
     qsizetype cachedStatementCount() const { return m_statements.size(); }
     // Rows changed by the most recent INSERT, UPDATE or DELETE.
     qint64 changes() const;
+    // Whether a transaction is open (BEGIN has run, COMMIT or ROLLBACK not yet).
+    bool isInTransaction() const;
 
 private:
     class Lease;

@@ -1,6 +1,8 @@
 #include "core/store/DictionaryStore.h"
 
 #include "core/model/LibraryError.h"
+#include "core/store/FastOrLiteral.h"
+#include "core/support/TextRules.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -37,6 +39,9 @@ const char* const schemaStatements[] = {
     "CREATE INDEX IF NOT EXISTS history_entry ON history(entry_id,id DESC)",
     "PRAGMA user_version=1",
 };
+
+// The rule of the stored title keys: '2' since marks written as characters of their own are dropped.
+const QByteArray titleKeyMarker = "'title-key-version','2'";
 
 QString homeFolderOf(const QString& user)
 {
@@ -76,12 +81,13 @@ DictionaryStore::DictionaryStore(const QString& path, bool seed, Options options
     : m_path(path),
       m_db(std::make_unique<SQLiteConnection>(path)),
       m_clock(options.clock ? std::move(options.clock) : systemClock()),
-      m_loadSeed(std::move(options.loadSeed))
+      m_loadSeed(std::move(options.loadSeed)),
+      m_schemaIndexes(std::make_unique<SchemaIndexes>())
 {
     migrate();
-    if (m_db->scalar("SELECT COUNT(*) FROM metadata WHERE key='initialized'") > 0)
-        return;
-    withWriteTransaction([&] { firstRun(seed); });
+    if (m_db->scalar("SELECT COUNT(*) FROM metadata WHERE key='initialized'") == 0)
+        withWriteTransaction([&] { firstRun(seed); });
+    refreshTitleKeys();
 }
 
 DictionaryStore::~DictionaryStore() = default;
@@ -114,16 +120,59 @@ void DictionaryStore::firstRun(bool seed)
         saveCollection(content.collection);
     }
     m_db->execute("INSERT INTO metadata(key,value) VALUES('initialized','1')");
+    m_db->execute("INSERT OR IGNORE INTO metadata(key,value) VALUES(" + titleKeyMarker + ")");
+}
+
+void DictionaryStore::refreshTitleKeys()
+{
+    // Title keys stored before marks written as characters of their own were dropped (decomposed
+    // accents, "İ") are brought to today's rule once per library. Best effort: a library that cannot
+    // take the write now (another process holds the lock) is refreshed at a later opening, and nothing
+    // depends on it meanwhile but the duplicate check of those few titles.
+    const QByteArray marked = "SELECT COUNT(*) FROM metadata WHERE key='title-key-version' AND value='2'";
+    if (m_db->scalar(marked) > 0)
+        return;
+    try {
+        withWriteTransaction([&] {
+            if (m_db->scalar(marked) > 0)
+                return;
+            // Every row is read before any is written.
+            const QList<SQLRow> rows = m_db->rows("SELECT rowid,title,title_key,deleted_at FROM entries");
+            for (const SQLRow& row : rows) {
+                const QString key = TextRules::titleKey(row.text("title"));
+                if (key == row.text("title_key"))
+                    continue;
+                // Two live entries never share a key: a title whose new key another live entry holds
+                // keeps its old one (and is refused as a duplicate when it is next saved).
+                if (!row.contains("deleted_at")
+                    && m_db->scalar("SELECT COUNT(*) FROM entries WHERE title_key=? AND deleted_at IS NULL",
+                                    {SQLValue::text(key)})
+                        > 0)
+                    continue;
+                m_db->execute("UPDATE entries SET title_key=? WHERE rowid=?",
+                              {SQLValue::text(key), SQLValue::integer(row.text("rowid").toLongLong())});
+            }
+            m_db->execute("INSERT OR REPLACE INTO metadata(key,value) VALUES(" + titleKeyMarker + ")");
+        });
+    } catch (const LibraryError&) {
+    }
 }
 
 QString DictionaryStore::libraryIdentifier()
 {
-    return withWriteTransaction([&] {
+    std::lock_guard guard(m_lock);
+    const auto stored = [this]() -> std::optional<QString> {
         const QList<SQLRow> rows = m_db->rows("SELECT value FROM metadata WHERE key='library-id'");
-        if (!rows.isEmpty()) {
-            if (const std::optional<QString> value = rows.first().value("value"))
-                return *value;
-        }
+        return rows.isEmpty() ? std::nullopt : rows.first().value("value");
+    };
+    // Read first: only a library without an identifier needs the write lock, which another process
+    // may hold for a long time.
+    if (const std::optional<QString> identifier = stored())
+        return *identifier;
+    return withWriteTransaction([&] {
+        // Another process may have stored one since the read above.
+        if (const std::optional<QString> identifier = stored())
+            return *identifier;
         const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
         m_db->execute("INSERT INTO metadata(key,value) VALUES('library-id',?)", {SQLValue::text(identifier)});
         return identifier;

@@ -19,11 +19,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
+
+class SchemaIndexes;
 
 // The handle of one open library file.
 //
@@ -87,12 +90,26 @@ public:
     LibraryArchive exportArchive(bool includeTrash);
     qint64 exportArchive(const char*) = delete;
 
+    // Runs `body`, whose reads of this store then all see one state of the library: one deferred read
+    // transaction under the lock (inside a transaction already open, that one). `body` may call the
+    // reading operations above, never a change.
+    template <typename Body>
+    auto readSnapshot(Body&& body) -> decltype(body())
+    {
+        return withReadTransaction(std::forward<Body>(body));
+    }
+
+    // How many reads were answered by the literal statements because the library file lacks an index
+    // that the fast ones need.
+    qint64 literalFallbacks() const { return m_literalFallbacks.load(); }
+
     // The clock the store reads every time from.
     double now() const { return m_clock(); }
 
 private:
     void migrate();
     void firstRun(bool seed);
+    void refreshTitleKeys();
 
     Entry createLocked(const EntryDraft& draft, const QString& actor);
     void validateTitle(const QString& title, const QString& excludingID);
@@ -111,7 +128,8 @@ private:
     // rollback is ignored) and the first error is rethrown.
     template <typename Body>
     auto withWriteTransaction(Body&& body) -> decltype(body());
-    // Runs `body` in one deferred "BEGIN" transaction, so that every read sees one snapshot.
+    // Runs `body` in one deferred "BEGIN" transaction, so that every read sees one snapshot; inside a
+    // transaction already open it runs in that one.
     template <typename Body>
     auto withReadTransaction(Body&& body) -> decltype(body());
     template <typename Body>
@@ -122,6 +140,8 @@ private:
     mutable std::recursive_mutex m_lock;
     Clock m_clock;
     std::function<SeedContent()> m_loadSeed;
+    std::atomic<qint64> m_literalFallbacks{0};
+    std::unique_ptr<SchemaIndexes> m_schemaIndexes;
 };
 
 template <typename Body>
@@ -156,5 +176,8 @@ auto DictionaryStore::withWriteTransaction(Body&& body) -> decltype(body())
 template <typename Body>
 auto DictionaryStore::withReadTransaction(Body&& body) -> decltype(body())
 {
+    std::lock_guard guard(m_lock);
+    if (m_db->isInTransaction())
+        return body();
     return inTransaction("BEGIN", std::forward<Body>(body));
 }

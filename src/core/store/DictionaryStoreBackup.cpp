@@ -9,10 +9,9 @@
 #include "core/io/ArchiveWriter.h"
 #include "core/model/LibraryError.h"
 #include "core/model/LibraryJSON.h"
+#include "core/support/FilePaths.h"
 #include "core/support/TextRules.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -20,21 +19,6 @@ namespace {
 constexpr qsizetype idLimit = 200;
 
 const char* const memoryPath = ":memory:";
-
-// `path` made absolute and cleaned, with the symbolic links of its existing part resolved. The file
-// itself need not exist: then its folder is resolved and the name kept.
-QString resolvedPath(const QString& path)
-{
-    // Joined by hand: QDir takes a name that begins with ":" for a resource path.
-    const QString absolute = QDir::cleanPath(path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path);
-    const QFileInfo info(absolute);
-    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
-        return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty())
-        return absolute;
-    return QDir(folder).filePath(info.fileName());
-}
 
 LibraryError invalidIDs()
 {
@@ -83,14 +67,14 @@ qint64 DictionaryStore::exportArchive(const QString& destinationPath)
     // Renaming over the library or its journal files would destroy the open library. An in-memory
     // library has no file, so nothing is refused.
     if (m_path != QLatin1StringView(memoryPath)) {
-        const QString destination = resolvedPath(destinationPath);
-        const QString library = resolvedPath(m_path);
+        const QString destination = FilePaths::resolved(destinationPath);
+        const QString library = FilePaths::resolved(m_path);
         const QString protectedPaths[] = {
             library,
             library + QStringLiteral("-wal"),
             library + QStringLiteral("-shm"),
-            resolvedPath(library + QStringLiteral("-wal")),
-            resolvedPath(library + QStringLiteral("-shm")),
+            FilePaths::resolved(library + QStringLiteral("-wal")),
+            FilePaths::resolved(library + QStringLiteral("-shm")),
         };
         for (const QString& path : protectedPaths) {
             if (!path.isEmpty() && destination == path)

@@ -10,27 +10,29 @@
 
 QList<ReadingCollection> DictionaryStore::collections(bool includeTrash)
 {
-    std::lock_guard guard(m_lock);
-    QList<ReadingCollection> result;
-    m_db->forEachRow("SELECT payload FROM collections ORDER BY rowid", {}, [&result](const SQLRow& row) {
-        result.append(ReadingCollection::fromJson(LibraryJSON::parse(QByteArrayView(row.bytes("payload").value_or(QByteArray())))));
-    });
-    if (includeTrash)
-        return result;
+    return withReadTransaction([&] {
+        QList<ReadingCollection> result;
+        m_db->forEachRow("SELECT payload FROM collections ORDER BY rowid", {}, [&result](const SQLRow& row) {
+            result.append(ReadingCollection::fromJson(LibraryJSON::parse(QByteArrayView(row.bytes("payload").value_or(QByteArray())))));
+        });
+        if (includeTrash)
+            return result;
 
-    const SummaryStatements::LiveMembers liveMembers =
-        fastOrLiteral([&] { return SummaryStatements::fastLiveMembers(*m_db); },
-                      [&] { return SummaryStatements::literalLiveMembers(*m_db); });
-    for (ReadingCollection& collection : result) {
-        const QSet<QString> members = liveMembers.value(collection.id);
-        QStringList kept;
-        for (const QString& id : std::as_const(collection.entryIDs)) {
-            if (members.contains(id))
-                kept.append(id);
+        const SummaryStatements::LiveMembers liveMembers =
+            fastOrLiteral(*m_db, *m_schemaIndexes, SummaryStatements::liveMemberIndexes(), m_literalFallbacks, "collections",
+                          [&] { return SummaryStatements::fastLiveMembers(*m_db); },
+                          [&] { return SummaryStatements::literalLiveMembers(*m_db); });
+        for (ReadingCollection& collection : result) {
+            const QSet<QString> members = liveMembers.value(collection.id);
+            QStringList kept;
+            for (const QString& id : std::as_const(collection.entryIDs)) {
+                if (members.contains(id))
+                    kept.append(id);
+            }
+            collection.entryIDs = kept;
         }
-        collection.entryIDs = kept;
-    }
-    return result;
+        return result;
+    });
 }
 
 void DictionaryStore::saveCollection(const ReadingCollection& collection)

@@ -3,6 +3,7 @@
 // Every value is bound; the SQL text depends only on which filters are in use, so each combination
 // is one cached statement. The search text never becomes SQL or FTS5 syntax. The statements are the
 // fast forms of ListStatements, which return the rows of the literal statements in the same order.
+// All statements of one list read one snapshot, so the total always matches the rows.
 #include "core/store/DictionaryStore.h"
 
 #include "core/store/FastOrLiteral.h"
@@ -10,8 +11,10 @@
 
 EntryPage DictionaryStore::list(const LibraryQuery& query)
 {
-    std::lock_guard guard(m_lock);
     const double time = now();
-    return fastOrLiteral([&] { return ListStatements::listFast(*m_db, query, time); },
-                         [&] { return ListStatements::listLiteral(*m_db, query, time); });
+    return withReadTransaction([&] {
+        return fastOrLiteral(*m_db, *m_schemaIndexes, ListStatements::Fast::indexes(), m_literalFallbacks, "list",
+                             [&] { return ListStatements::listFast(*m_db, query, time); },
+                             [&] { return ListStatements::listLiteral(*m_db, query, time); });
+    });
 }

@@ -1,13 +1,11 @@
-// Library statistics, read from indexes alone (SummaryStatements).
+// Library statistics, read from indexes alone (SummaryStatements), in one snapshot.
 #include "core/store/DictionaryStore.h"
 
-#include "core/store/FastOrLiteral.h"
 #include "core/store/SummaryStatements.h"
 
 LibraryStats DictionaryStore::stats()
 {
-    std::lock_guard guard(m_lock);
     const double time = now();
-    return fastOrLiteral([&] { return SummaryStatements::fastStats(*m_db, time); },
-                         [&] { return SummaryStatements::literalStats(*m_db, time); });
+    // The fast statements name no index and rely on none: without one they are only slower.
+    return withReadTransaction([&] { return SummaryStatements::fastStats(*m_db, time); });
 }

@@ -5,23 +5,6 @@
 
 namespace ListStatements {
 
-namespace {
-
-// A prescan with more matches than this walks the order's index and tests membership; fewer matches
-// are looked up one by one and sorted.
-constexpr qsizetype manyMatches = 256;
-
-bool hasAsciiLetter(const QString& text)
-{
-    for (const QChar c : text) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
-            return true;
-    }
-    return false;
-}
-
-}
-
 QString searchText(const LibraryQuery& query)
 {
     const QString text = TextRules::trimmed(query.text);
@@ -44,182 +27,73 @@ bool isShortSearch(const QString& text)
     return TextRules::characterCount(text) < 3;
 }
 
-// ---- The literal form ---------------------------------------------------------------------------
+// ---- The filter shared by both forms ------------------------------------------------------------
 
-Literal::Literal(const LibraryQuery& query, const QString& text, double now)
+void Filter::add(const QByteArray& condition, const QList<SQLValue>& values)
 {
-    QByteArray joins;
-    QByteArrayList conditions;
-    conditions.append(query.trashOnly ? "e.deleted_at IS NOT NULL" : "e.deleted_at IS NULL");
-    if (query.entryID) {
-        conditions.append("e.id=?");
-        m_values.append(SQLValue::text(*query.entryID));
-    }
-    if (query.collectionID) {
-        joins += " JOIN collection_entries ce ON ce.entry_id=e.id";
-        conditions.append("ce.collection_id=?");
-        m_values.append(SQLValue::text(*query.collectionID));
-    }
-    if (!text.isEmpty()) {
-        joins += " JOIN entries_fts ON entries_fts.id=e.id";
-        // The trigram index cannot look up texts shorter than three characters: those take a plain
-        // substring test (SQLite's lower() folds ASCII letters only).
-        if (isShortSearch(text)) {
-            conditions.append("instr(lower(entries_fts.body),lower(?))>0");
-            m_values.append(SQLValue::text(text));
-        } else {
-            conditions.append("entries_fts MATCH ?");
-            m_values.append(SQLValue::text(ftsPhrase(text)));
-        }
-    }
-    if (query.category) {
-        conditions.append("e.category=?");
-        m_values.append(SQLValue::text(*query.category));
-    }
-    if (query.mastery) {
-        conditions.append("e.mastery=?");
-        m_values.append(SQLValue::text(rawValue(*query.mastery)));
-    }
-    if (query.favoritesOnly)
-        conditions.append("e.favorite=1");
-    if (query.dueOnly) {
-        conditions.append("e.due_at<=?");
-        m_values.append(SQLValue::real(now));
-    }
-    if (query.recentOnly)
-        conditions.append("e.opened_at IS NOT NULL");
-    m_from = " FROM entries e" + joins + " WHERE " + conditions.join(" AND ");
-
-    if (query.collectionID) {
-        m_position = "ce.position AS position";
-        m_order = "ce.position ASC";
-    } else if (query.recentOnly) {
-        m_position = "NULL AS position";
-        m_order = "e.opened_at DESC,e.id";
-    } else if (query.dueOnly) {
-        m_position = "NULL AS position";
-        m_order = "e.due_at ASC,e.title_key";
-    } else {
-        m_position = "NULL AS position";
-        m_order = "e.title_key ASC,e.id";
-    }
+    m_conditions.append(condition);
+    m_values.append(values);
 }
 
-Statement Literal::count() const
+QByteArray Filter::where() const
 {
-    return {"SELECT COUNT(*)" + m_from, m_values};
+    return " WHERE " + m_conditions.join(" AND ");
 }
 
-Statement Literal::anchor(const QString& anchorID) const
-{
-    return {QByteArray("SELECT ordinal FROM (SELECT e.id,ROW_NUMBER() OVER (ORDER BY ") + m_order + ") AS ordinal" + m_from
-                + ") WHERE id=?",
-            m_values + QList<SQLValue>{SQLValue::text(anchorID)}};
-}
+namespace {
 
-Statement Literal::page(qint64 limit, qint64 offset) const
-{
-    return {QByteArray("SELECT e.id,e.title,e.english,e.summary,e.category,e.kind,e.mastery,e.favorite,") + m_position
-                + m_from + " ORDER BY " + m_order + " LIMIT ? OFFSET ?",
-            m_values + QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)}};
-}
+// The columns of a page row, followed by its position column.
+const QByteArray pageColumns = "SELECT e.id,e.title,e.english,e.summary,e.category,e.kind,e.mastery,e.favorite,";
 
-// ---- The fast form ------------------------------------------------------------------------------
-//
-// Why each statement returns the literal rows:
-// - Live title keys are unique (the partial unique index entries_title), so among live entries the
-//   order "title_key, id" is the order of title_key alone, which entries_title holds.
-// - entries_fts keeps one row per entry with the entry's rowid (`save` writes it so), so the
-//   literal join on the id is the same as a test of the entry's rowid.
-// - A filter on a column of an index that leads with deleted_at is the same as membership of the
-//   rowid in that index's range, since deleted_at is constrained as well.
-// - The literal anchor is the row number of the anchor in the total order of the filtered list:
-//   one plus the number of filtered entries whose order key is smaller.
+enum class Order { Collection, Recent, Due, Title };
 
-Fast::Fast(const LibraryQuery& query, const QString& text, double now) : m_query(query), m_text(text), m_now(now)
+Order orderOf(const LibraryQuery& query)
 {
     if (query.collectionID)
-        m_order = Order::Collection;
-    else if (query.recentOnly)
-        m_order = Order::Recent;
-    else if (query.dueOnly)
-        m_order = Order::Due;
-    else
-        m_order = Order::Title;
-
-    m_conditions.append(query.trashOnly ? "e.deleted_at IS NOT NULL" : "e.deleted_at IS NULL");
-    if (query.entryID) {
-        m_conditions.append("e.id=?");
-        m_values.append(SQLValue::text(*query.entryID));
-    }
-    if (query.collectionID) {
-        m_conditions.append("ce.collection_id=?");
-        m_values.append(SQLValue::text(*query.collectionID));
-    }
-    if (!text.isEmpty()) {
-        if (query.entryID) {
-            // One entry: its own full-text row is tested, found by rowid.
-            if (isShortSearch(text)) {
-                m_conditions.append("EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND "
-                                    "instr(lower(f.body),lower(?))>0)");
-                m_values.append(SQLValue::text(text));
-            } else {
-                m_conditions.append("EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND f.entries_fts MATCH ?)");
-                m_values.append(SQLValue::text(ftsPhrase(text)));
-            }
-        } else {
-            // Replaced by the prescan's rowids before any statement runs.
-            m_conditions.append("e.rowid IN (SELECT value FROM json_each(?))");
-            m_values.append(SQLValue::text(QByteArray("[]")));
-        }
-    }
-    if (query.category) {
-        m_conditions.append("e.category=?");
-        m_values.append(SQLValue::text(*query.category));
-    }
-    if (query.mastery) {
-        m_conditions.append("e.mastery=?");
-        m_values.append(SQLValue::text(rawValue(*query.mastery)));
-    }
-    if (query.favoritesOnly)
-        m_conditions.append("e.favorite=1");
-    if (query.dueOnly) {
-        m_conditions.append("e.due_at<=?");
-        m_values.append(SQLValue::real(now));
-    }
+        return Order::Collection;
     if (query.recentOnly)
-        m_conditions.append("e.opened_at IS NOT NULL");
-
-    // A collection's members are found through the id index, which holds their rowids; whether they
-    // are in the trash is then the rowid's membership in the trashed range of entries_recent. With no
-    // filter on other columns no entries row is read until the page's own rows.
-    m_membersByIndex = query.collectionID && !query.category && !query.mastery && !query.favoritesOnly && !query.dueOnly
-        && !query.recentOnly && !(query.entryID && !text.isEmpty());
-    // entries_category holds the title key of every entry, trashed ones included: a trash list with no
-    // filter outside that index is sorted by key from the index alone.
-    m_trashByKey = query.trashOnly && m_order == Order::Title && !query.entryID && text.isEmpty() && !query.mastery
-        && !query.favoritesOnly;
-    if (m_membersByIndex)
-        m_conditions[0] = query.trashOnly
-            ? "e.rowid IN (SELECT rowid FROM entries INDEXED BY entries_recent WHERE deleted_at IS NOT NULL)"
-            : "e.rowid NOT IN (SELECT rowid FROM entries INDEXED BY entries_recent WHERE deleted_at IS NOT NULL)";
+        return Order::Recent;
+    if (query.dueOnly)
+        return Order::Due;
+    return Order::Title;
 }
 
-std::optional<Statement> Fast::prescan() const
+const char* positionColumn(Order order)
 {
-    if (m_text.isEmpty() || m_query.entryID)
-        return std::nullopt;
-    if (!isShortSearch(m_text))
-        return Statement{"SELECT rowid FROM entries_fts WHERE entries_fts MATCH ? ORDER BY rowid",
-                         {SQLValue::text(ftsPhrase(m_text))}};
-    // lower() changes ASCII letters only: without any in the text, a match in the lowered body is
-    // a match of the same bytes in the body itself.
-    if (hasAsciiLetter(m_text))
-        return Statement{"SELECT rowid FROM entries_fts WHERE instr(lower(body),lower(?))>0", {SQLValue::text(m_text)}};
-    return Statement{"SELECT rowid FROM entries_fts WHERE instr(body,?)>0", {SQLValue::text(m_text)}};
+    return order == Order::Collection ? "ce.position AS position" : "NULL AS position";
 }
 
-void Fast::setMatches(const QList<qint64>& rowids)
+QByteArray trashColumnTest(const LibraryQuery& query)
+{
+    return query.trashOnly ? "e.deleted_at IS NOT NULL" : "e.deleted_at IS NULL";
+}
+
+// The conditions of a list in the order both forms state them. The forms differ only in how they
+// test the trash state and the search, which they hand in (`search` absent without a search text).
+Filter filterOf(const LibraryQuery& query, const QByteArray& trash, const std::optional<Statement>& search, double now)
+{
+    Filter filter;
+    filter.add(trash);
+    if (query.entryID)
+        filter.add("e.id=?", {SQLValue::text(*query.entryID)});
+    if (query.collectionID)
+        filter.add("ce.collection_id=?", {SQLValue::text(*query.collectionID)});
+    if (search)
+        filter.add(search->sql, search->values);
+    if (query.category)
+        filter.add("e.category=?", {SQLValue::text(*query.category)});
+    if (query.mastery)
+        filter.add("e.mastery=?", {SQLValue::text(rawValue(*query.mastery))});
+    if (query.favoritesOnly)
+        filter.add("e.favorite=1");
+    if (query.dueOnly)
+        filter.add("e.due_at<=?", {SQLValue::real(now)});
+    if (query.recentOnly)
+        filter.add("e.opened_at IS NOT NULL");
+    return filter;
+}
+
+QByteArray jsonArray(const QList<qint64>& rowids)
 {
     QByteArray json = "[";
     json.reserve(rowids.size() * 8 + 2);
@@ -229,131 +103,269 @@ void Fast::setMatches(const QList<qint64>& rowids)
         json += QByteArray::number(rowids.at(i));
     }
     json += ']';
-    m_matchCount = rowids.size();
-    m_matches = json;
-    const qsizetype index = m_conditions.indexOf("e.rowid IN (SELECT value FROM json_each(?))");
-    if (index < 0)
-        return;
-    // The value's place: one per condition before it that has a placeholder.
-    qsizetype position = 0;
-    for (qsizetype i = 0; i < index; ++i)
-        position += m_conditions.at(i).count('?');
-    m_values[position] = SQLValue::text(json);
+    return json;
 }
 
-QByteArray Fast::from(Use use) const
+}
+
+// ---- The literal form ---------------------------------------------------------------------------
+
+Literal::Literal(const LibraryQuery& query, const QString& text, double now)
 {
-    if (m_query.collectionID) {
-        // One entry (the anchor, or a list narrowed to an entry) is found by its id first.
-        if (use == Use::Lookup || m_query.entryID)
-            return " FROM entries e JOIN collection_entries ce ON ce.entry_id=e.id";
-        return m_membersByIndex
-            ? " FROM collection_entries ce CROSS JOIN entries e INDEXED BY sqlite_autoindex_entries_1 ON e.id=ce.entry_id"
-            : " FROM collection_entries ce CROSS JOIN entries e ON e.id=ce.entry_id";
+    QByteArray joins;
+    if (query.collectionID)
+        joins += " JOIN collection_entries ce ON ce.entry_id=e.id";
+    std::optional<Statement> search;
+    if (!text.isEmpty()) {
+        joins += " JOIN entries_fts ON entries_fts.id=e.id";
+        // The trigram index cannot look up texts shorter than three characters: those take a plain
+        // substring test (SQLite's lower() folds ASCII letters only).
+        search = isShortSearch(text) ? Statement{"instr(lower(entries_fts.body),lower(?))>0", {SQLValue::text(text)}}
+                                     : Statement{"entries_fts MATCH ?", {SQLValue::text(ftsPhrase(text))}};
     }
-    // The index that holds the list's order is walked, testing each entry, unless the list is
-    // narrowed to a few rows that are cheaper to look up and sort.
-    const bool fewMatches = m_matchCount && *m_matchCount <= manyMatches;
-    // A few matches are looked up by rowid; no index may draw the planner into a walk.
-    if (fewMatches)
-        return " FROM entries e NOT INDEXED";
-    if (use == Use::Lookup || m_query.entryID || m_query.category)
-        return " FROM entries e";
-    // A count without a search reads the index of its most selective filter, the planner's choice.
-    if (use == Use::Count && !m_matchCount)
-        return " FROM entries e";
-    switch (m_order) {
-    case Order::Title:
-        return m_query.trashOnly ? " FROM entries e INDEXED BY entries_category" : " FROM entries e INDEXED BY entries_title";
-    case Order::Due:
-        return " FROM entries e INDEXED BY entries_due";
-    case Order::Recent:
-        return " FROM entries e INDEXED BY entries_recent";
+    m_filter = filterOf(query, trashColumnTest(query), search, now);
+    m_from = " FROM entries e" + joins + m_filter.where();
+
+    const Order order = orderOf(query);
+    m_position = positionColumn(order);
+    switch (order) {
     case Order::Collection:
+        m_order = "ce.position ASC";
+        break;
+    case Order::Recent:
+        m_order = "e.opened_at DESC,e.id";
+        break;
+    case Order::Due:
+        m_order = "e.due_at ASC,e.title_key,e.id";
+        break;
+    case Order::Title:
+        m_order = "e.title_key ASC,e.id";
         break;
     }
-    return " FROM entries e";
 }
 
-QByteArray Fast::where() const
+Statement Literal::count() const
 {
-    return " WHERE " + m_conditions.join(" AND ");
+    return {"SELECT COUNT(*)" + m_from, m_filter.values()};
+}
+
+Statement Literal::anchor(const QString& anchorID) const
+{
+    return {QByteArray("SELECT ordinal FROM (SELECT e.id,ROW_NUMBER() OVER (ORDER BY ") + m_order + ") AS ordinal" + m_from
+                + ") WHERE id=?",
+            m_filter.values() + QList<SQLValue>{SQLValue::text(anchorID)}};
+}
+
+Statement Literal::page(qint64 limit, qint64 offset) const
+{
+    return {pageColumns + m_position + m_from + " ORDER BY " + m_order + " LIMIT ? OFFSET ?",
+            m_filter.values() + QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)}};
+}
+
+// ---- The fast form ------------------------------------------------------------------------------
+//
+// Why each statement returns the literal rows:
+// - Live title keys are unique (the partial unique index entries_title), so among live entries the
+//   order "title_key, id" is the order of title_key alone, which entries_title holds. Every plan
+//   relies on it, so a file without entries_title is listed by the literal statements.
+// - entries_fts keeps one row per entry with the entry's rowid (`save` writes it so), so the
+//   literal join on the id is the same as a test of the entry's rowid.
+// - A filter on a column of an index that leads with deleted_at is the same as membership of the
+//   rowid in that index's range, since deleted_at is constrained as well.
+// - The literal anchor is the row number of the anchor in the total order of the filtered list:
+//   one plus the number of filtered entries that come before it, key by key.
+
+namespace {
+
+// A prescan with more matches than this walks the order's index and tests membership; fewer matches
+// are looked up one by one and sorted.
+constexpr qsizetype manyMatches = 256;
+
+// The trashed entries, as rowids read from the trashed range of entries_recent alone.
+const QByteArray trashedRowids = "(SELECT rowid FROM entries INDEXED BY entries_recent WHERE deleted_at IS NOT NULL)";
+
+bool hasAsciiLetter(const QString& text)
+{
+    for (const QChar c : text) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            return true;
+    }
+    return false;
+}
+
+QByteArray anchorColumn(const char* column)
+{
+    return QByteArray("(SELECT ") + column + " FROM entries WHERE id=?)";
+}
+
+}
+
+const QByteArrayList& Fast::indexes()
+{
+    static const QByteArrayList names = {"entries_title", "entries_category", "entries_due", "entries_recent",
+                                         "sqlite_autoindex_entries_1"};
+    return names;
+}
+
+std::optional<Statement> Fast::prescan(const LibraryQuery& query, const QString& text)
+{
+    if (text.isEmpty() || query.entryID)
+        return std::nullopt;
+    if (!isShortSearch(text))
+        return Statement{"SELECT rowid FROM entries_fts WHERE entries_fts MATCH ? ORDER BY rowid",
+                         {SQLValue::text(ftsPhrase(text))}};
+    // lower() changes ASCII letters only: without any in the text, a match in the lowered body is
+    // a match of the same bytes in the body itself.
+    if (hasAsciiLetter(text))
+        return Statement{"SELECT rowid FROM entries_fts WHERE instr(lower(body),lower(?))>0", {SQLValue::text(text)}};
+    return Statement{"SELECT rowid FROM entries_fts WHERE instr(body,?)>0", {SQLValue::text(text)}};
+}
+
+Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std::optional<QList<qint64>>& matches)
+    : m_query(query)
+{
+    const Order order = orderOf(query);
+
+    // How the search is applied: one entry's own full-text row is tested, found by rowid; any other
+    // list tests membership in the prescan's rowids.
+    std::optional<Statement> search;
+    if (!text.isEmpty() && query.entryID) {
+        search = isShortSearch(text)
+            ? Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND instr(lower(f.body),lower(?))>0)",
+                        {SQLValue::text(text)}}
+            : Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND f.entries_fts MATCH ?)",
+                        {SQLValue::text(ftsPhrase(text))}};
+    } else if (!text.isEmpty()) {
+        search = Statement{"e.rowid IN (SELECT value FROM json_each(?))", {SQLValue::text(jsonArray(matches.value_or(QList<qint64>())))}};
+    }
+
+    // A collection's members are found through the id index, which holds their rowids; whether they
+    // are in the trash is then the rowid's membership in the trashed range of entries_recent. With no
+    // filter on other columns no entries row is read until the page's own rows.
+    const bool membersByIndex = query.collectionID && !query.category && !query.mastery && !query.favoritesOnly
+        && !query.dueOnly && !query.recentOnly && !(query.entryID && !text.isEmpty());
+    const QByteArray trash = !membersByIndex ? trashColumnTest(query)
+        : query.trashOnly                    ? "e.rowid IN " + trashedRowids
+                                             : "e.rowid NOT IN " + trashedRowids;
+    m_filter = filterOf(query, trash, search, now);
+    m_unfiltered = m_filter.size() == 1 && !query.trashOnly && !query.collectionID;
+    // entries_category holds the title key of every entry, trashed ones included: a trash list with no
+    // filter outside that index is sorted by key from the index alone.
+    m_trashByKey = query.trashOnly && order == Order::Title && !query.entryID && text.isEmpty() && !query.mastery
+        && !query.favoritesOnly;
+
+    // Which index serves the list.
+    if (query.collectionID) {
+        m_lookupFrom = " FROM entries e JOIN collection_entries ce ON ce.entry_id=e.id";
+        if (query.entryID)
+            m_walkFrom = m_lookupFrom; // One entry is found by its id first.
+        else if (membersByIndex)
+            m_walkFrom = " FROM collection_entries ce CROSS JOIN entries e INDEXED BY sqlite_autoindex_entries_1 ON e.id=ce.entry_id";
+        else
+            m_walkFrom = " FROM collection_entries ce CROSS JOIN entries e ON e.id=ce.entry_id";
+        m_countFrom = m_walkFrom;
+    } else if (matches && matches->size() <= manyMatches) {
+        // A few matches are looked up by rowid and sorted; no index may draw the planner into a walk.
+        m_lookupFrom = m_walkFrom = m_countFrom = " FROM entries e NOT INDEXED";
+    } else {
+        m_lookupFrom = " FROM entries e";
+        if (query.entryID || query.category) {
+            m_walkFrom = m_lookupFrom;
+        } else {
+            // The index that holds the list's order is walked, testing each entry.
+            switch (order) {
+            case Order::Title:
+                m_walkFrom = query.trashOnly ? " FROM entries e INDEXED BY entries_category" : " FROM entries e INDEXED BY entries_title";
+                break;
+            case Order::Due:
+                m_walkFrom = " FROM entries e INDEXED BY entries_due";
+                break;
+            case Order::Recent:
+                m_walkFrom = " FROM entries e INDEXED BY entries_recent";
+                break;
+            case Order::Collection:
+                break;
+            }
+        }
+        // A count without a search reads the index of its most selective filter, the planner's choice;
+        // a count of many matches walks like the page.
+        m_countFrom = matches ? m_walkFrom : m_lookupFrom;
+    }
+
+    m_position = positionColumn(order);
+    // The page's order is the anchor's keys.
+    for (const Key& key : orderKeys(QString())) {
+        if (!m_order.isEmpty())
+            m_order += ',';
+        m_order += key.column + (key.descending ? " DESC" : "");
+    }
+}
+
+QList<Fast::Key> Fast::orderKeys(const QString& anchorID) const
+{
+    const SQLValue id = SQLValue::text(anchorID);
+    const Key byID{"e.id", false, "?", {id}};
+    switch (orderOf(m_query)) {
+    case Order::Collection:
+        return {{"ce.position", false, "(SELECT position FROM collection_entries WHERE collection_id=? AND entry_id=?)",
+                 {SQLValue::text(*m_query.collectionID), id}}};
+    case Order::Recent:
+        return {{"e.opened_at", true, anchorColumn("opened_at"), {id}}, byID};
+    case Order::Due:
+        return {{"e.due_at", false, anchorColumn("due_at"), {id}}, {"e.title_key", false, anchorColumn("title_key"), {id}}, byID};
+    case Order::Title:
+        break;
+    }
+    const Key byTitle{"e.title_key", false, anchorColumn("title_key"), {id}};
+    // Live title keys are unique: the key alone decides.
+    if (!m_query.trashOnly)
+        return {byTitle};
+    return {byTitle, byID};
 }
 
 Statement Fast::count() const
 {
-    if (m_conditions.size() == 1 && !m_query.trashOnly && !m_query.collectionID) {
-        // Every entry is either live or in the trash; both counts are read from indexes alone.
+    // Every entry is either live or in the trash; both counts are read from indexes alone.
+    if (m_unfiltered)
         return {"SELECT (SELECT COUNT(*) FROM entries)-(SELECT COUNT(*) FROM entries WHERE deleted_at IS NOT NULL)", {}};
-    }
-    return {"SELECT COUNT(*)" + from(Use::Count) + where(), m_values};
-}
-
-Statement Fast::earlier(const QString& anchorID) const
-{
-    const QByteArray base = "(SELECT COUNT(*)" + from(Use::Ordered) + where();
-    const SQLValue id = SQLValue::text(anchorID);
-    switch (m_order) {
-    case Order::Collection:
-        return {base + " AND ce.position<(SELECT position FROM collection_entries WHERE collection_id=? AND entry_id=?))",
-                m_values + QList<SQLValue>{SQLValue::text(*m_query.collectionID), id}};
-    case Order::Recent:
-        return {base + " AND e.opened_at>(SELECT opened_at FROM entries WHERE id=?))+" + base
-                    + " AND e.opened_at=(SELECT opened_at FROM entries WHERE id=?) AND e.id<?)",
-                m_values + QList<SQLValue>{id} + m_values + QList<SQLValue>{id, id}};
-    case Order::Due:
-        return {base + " AND e.due_at<(SELECT due_at FROM entries WHERE id=?))+" + base
-                    + " AND e.due_at=(SELECT due_at FROM entries WHERE id=?) AND e.title_key<(SELECT title_key FROM entries WHERE id=?))",
-                m_values + QList<SQLValue>{id} + m_values + QList<SQLValue>{id, id}};
-    case Order::Title:
-        break;
-    }
-    if (!m_query.trashOnly)
-        return {base + " AND e.title_key<(SELECT title_key FROM entries WHERE id=?))", m_values + QList<SQLValue>{id}};
-    return {base + " AND e.title_key<(SELECT title_key FROM entries WHERE id=?))+" + base
-                + " AND e.title_key=(SELECT title_key FROM entries WHERE id=?) AND e.id<?)",
-            m_values + QList<SQLValue>{id} + m_values + QList<SQLValue>{id, id}};
+    return {"SELECT COUNT(*)" + m_countFrom + m_filter.where(), m_filter.values()};
 }
 
 Statement Fast::anchor(const QString& anchorID) const
 {
-    const Statement before = earlier(anchorID);
-    return {"SELECT CASE WHEN EXISTS(SELECT 1" + from(Use::Lookup) + where() + " AND e.id=?) THEN 1+" + before.sql
+    // The entries before the anchor: for each key, those equal to the anchor in every earlier key and
+    // before it in this one.
+    Statement before;
+    QByteArray equalSoFar;
+    QList<SQLValue> equalValues;
+    for (const Key& key : orderKeys(anchorID)) {
+        if (!before.sql.isEmpty())
+            before.sql += '+';
+        before.sql += "(SELECT COUNT(*)" + m_walkFrom + m_filter.where() + equalSoFar + " AND " + key.column
+            + (key.descending ? ">" : "<") + key.anchorValue + ')';
+        before.values += m_filter.values() + equalValues + key.anchorValues;
+        equalSoFar += " AND " + key.column + '=' + key.anchorValue;
+        equalValues += key.anchorValues;
+    }
+    return {"SELECT CASE WHEN EXISTS(SELECT 1" + m_lookupFrom + m_filter.where() + " AND e.id=?) THEN 1+" + before.sql
                 + " END AS ordinal",
-            m_values + QList<SQLValue>{SQLValue::text(anchorID)} + before.values};
+            m_filter.values() + QList<SQLValue>{SQLValue::text(anchorID)} + before.values};
 }
 
 Statement Fast::page(qint64 limit, qint64 offset) const
 {
-    const char* position = m_order == Order::Collection ? "ce.position AS position" : "NULL AS position";
-    const char* order = "e.title_key,e.id";
-    switch (m_order) {
-    case Order::Collection:
-        order = "ce.position";
-        break;
-    case Order::Recent:
-        order = "e.opened_at DESC,e.id";
-        break;
-    case Order::Due:
-        order = "e.due_at,e.title_key";
-        break;
-    case Order::Title:
-        order = m_query.trashOnly ? "e.title_key,e.id" : "e.title_key";
-        break;
-    }
-    return {QByteArray("SELECT e.id,e.title,e.english,e.summary,e.category,e.kind,e.mastery,e.favorite,") + position
-                + from(Use::Ordered) + where() + " ORDER BY " + order + " LIMIT ? OFFSET ?",
-            m_values + QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)}};
+    return {pageColumns + m_position + m_walkFrom + m_filter.where() + " ORDER BY " + m_order + " LIMIT ? OFFSET ?",
+            m_filter.values() + QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)}};
 }
 
 std::optional<Statement> Fast::pageBounds(qint64 limit, qint64 offset) const
 {
     if (!m_trashByKey)
         return std::nullopt;
-    const QByteArray key = "(SELECT e.title_key FROM entries e INDEXED BY entries_category" + where()
+    const QByteArray key = "(SELECT e.title_key FROM entries e INDEXED BY entries_category" + m_filter.where()
         + " ORDER BY e.title_key LIMIT 1 OFFSET ?)";
     return Statement{"SELECT " + key + " AS first," + key + " AS last",
-                     m_values + QList<SQLValue>{SQLValue::integer(offset)} + m_values
+                     m_filter.values() + QList<SQLValue>{SQLValue::integer(offset)} + m_filter.values()
                          + QList<SQLValue>{SQLValue::integer(offset + limit - 1)}};
 }
 
@@ -361,16 +373,15 @@ Statement Fast::page(qint64 limit, qint64 offset, const QByteArray& first, const
 {
     // The rows whose keys lie between the page's first and last key are a stretch of the whole order
     // that begins at the place of the first key, one past the count of smaller keys.
-    const QByteArray from = " FROM entries e INDEXED BY entries_category" + where();
-    QList<SQLValue> values = m_values + QList<SQLValue>{SQLValue::text(first)};
-    QByteArray sql = "SELECT e.id,e.title,e.english,e.summary,e.category,e.kind,e.mastery,e.favorite,NULL AS position" + from
-        + " AND e.title_key>=?";
+    const QByteArray from = " FROM entries e INDEXED BY entries_category" + m_filter.where();
+    QList<SQLValue> values = m_filter.values() + QList<SQLValue>{SQLValue::text(first)};
+    QByteArray sql = pageColumns + "NULL AS position" + from + " AND e.title_key>=?";
     if (last) {
         sql += " AND e.title_key<=?";
         values.append(SQLValue::text(*last));
     }
     sql += " ORDER BY e.title_key,e.id LIMIT ? OFFSET ?-(SELECT COUNT(*)" + from + " AND e.title_key<?)";
-    values += QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)} + m_values
+    values += QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)} + m_filter.values()
         + QList<SQLValue>{SQLValue::text(first)};
     return {sql, values};
 }
@@ -420,18 +431,20 @@ EntryPage listLiteral(SQLiteConnection& db, const LibraryQuery& query, double no
 EntryPage listFast(SQLiteConnection& db, const LibraryQuery& query, double now)
 {
     checkPaging(query);
-    Fast statements(query, searchText(query), now);
+    const QString text = searchText(query);
     EntryPage page;
     page.offset = query.offset;
-    if (const std::optional<Statement> prescan = statements.prescan()) {
+    std::optional<QList<qint64>> matches;
+    if (const std::optional<Statement> prescan = Fast::prescan(query, text)) {
         QList<qint64> rowids;
         db.forEachRow(prescan->sql, prescan->values,
                       [&rowids](const SQLRow& row) { rowids.append(row.firstValue().toLongLong()); });
         // Nothing matches the search: the literal statements give total 0, no anchor and no rows.
         if (rowids.isEmpty())
             return page;
-        statements.setMatches(rowids);
+        matches = std::move(rowids);
     }
+    const Fast statements(query, text, now, matches);
     const Statement count = statements.count();
     page.total = db.scalar(count.sql, count.values);
     if (query.anchorEntryID) {

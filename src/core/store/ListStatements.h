@@ -6,6 +6,7 @@
 #include "core/sqlite/SQLiteConnection.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 
@@ -15,7 +16,8 @@
 // - the literal form, one filter text shared by the count, the window-function anchor and the page;
 // - the fast form that `DictionaryStore::list` runs: the order read from an index, the anchor as one
 //   plus a count of the entries before it, and a search evaluated once per list.
-// Both are plain SQL texts with bound values; the text depends only on which filters are in use.
+// Both are plain SQL texts with bound values; the text depends only on which filters are in use (and,
+// for the fast form, on whether a search matched few entries or many).
 namespace ListStatements {
 
 struct Statement {
@@ -30,6 +32,21 @@ QString ftsPhrase(const QString& text);
 // Texts shorter than three characters take the substring test instead of the full-text index.
 bool isShortSearch(const QString& text);
 
+// The conditions of a WHERE clause, each with the values it binds, in the order they were added.
+class Filter {
+public:
+    void add(const QByteArray& condition, const QList<SQLValue>& values = {});
+    // " WHERE " and the conditions joined by " AND ".
+    QByteArray where() const;
+    // The values of every condition, in order.
+    const QList<SQLValue>& values() const { return m_values; }
+    qsizetype size() const { return m_conditions.size(); }
+
+private:
+    QByteArrayList m_conditions;
+    QList<SQLValue> m_values;
+};
+
 // The literal statements. `text` is the search text above; `now` the time of the due filter.
 class Literal {
 public:
@@ -41,19 +58,22 @@ public:
 
 private:
     QByteArray m_from;
-    QList<SQLValue> m_values;
+    Filter m_filter;
     const char* m_position;
     const char* m_order;
 };
 
-// The fast statements. A search without `entryID` is evaluated once beforehand by `prescan()`: its
-// rows are the rowids of the matching full-text rows, handed back through `setMatches`.
+// The fast statements, planned once per list.
 class Fast {
 public:
-    Fast(const LibraryQuery& query, const QString& text, double now);
-    std::optional<Statement> prescan() const;
-    // The matching rowids of the prescan, in ascending order.
-    void setMatches(const QList<qint64>& rowids);
+    // The statement that evaluates a search once, before the plan is made: the rowids of the matching
+    // full-text rows, in ascending order. No value when the list has no search, or tests one entry.
+    static std::optional<Statement> prescan(const LibraryQuery& query, const QString& text);
+
+    // `matches` are the rowids the prescan returned, when there was one (never empty: a search that
+    // matches nothing has no page to plan).
+    Fast(const LibraryQuery& query, const QString& text, double now, const std::optional<QList<qint64>>& matches = {});
+
     Statement count() const;
     // One row with `ordinal`: the anchor's 1-based place, NULL when the anchor is filtered out.
     Statement anchor(const QString& anchorID) const;
@@ -65,29 +85,39 @@ public:
     // The page between the bounds' keys (`last` absent when the list ends within the page).
     Statement page(qint64 limit, qint64 offset, const QByteArray& first, const std::optional<QByteArray>& last) const;
 
-private:
-    enum class Order { Collection, Recent, Due, Title };
-    // What a FROM clause is for: a count, an ordered walk (page, entries before the anchor), or the
-    // test of one entry.
-    enum class Use { Count, Ordered, Lookup };
+    // Every index of the schema that the fast statements name or whose constraint they rely on. A file
+    // without one of them is listed by the literal statements.
+    static const QByteArrayList& indexes();
 
-    QByteArray from(Use use) const;
-    QByteArray where() const;
-    Statement earlier(const QString& anchorID) const;
+private:
+    // One key of the list's order, from the first to the last: its column, whether it descends, and
+    // how the anchor's own value of it is read.
+    struct Key {
+        QByteArray column;
+        bool descending;
+        QByteArray anchorValue;
+        QList<SQLValue> anchorValues;
+    };
+
+    QList<Key> orderKeys(const QString& anchorID) const;
 
     LibraryQuery m_query;
-    QString m_text;
-    double m_now;
-    Order m_order;
-    QByteArrayList m_conditions;
-    QList<SQLValue> m_values;
-    bool m_membersByIndex = false;
+    Filter m_filter;
+    // Only the live-or-trash condition: the count is read from indexes alone.
+    bool m_unfiltered = false;
+    // The FROM clauses: of the count, of an ordered walk (the page and the entries before the anchor),
+    // and of the test of one entry.
+    QByteArray m_countFrom;
+    QByteArray m_walkFrom;
+    QByteArray m_lookupFrom;
+    // The page's ORDER BY and its position column.
+    QByteArray m_order;
+    const char* m_position = nullptr;
     bool m_trashByKey = false;
-    std::optional<qint64> m_matchCount;
-    QByteArray m_matches;
 };
 
-// The whole list in either form, through a connection; `now` is the time of the due filter.
+// The whole list in either form, through a connection; `now` is the time of the due filter. The fast
+// form fails (as SQLite does) on a file without one of `Fast::indexes()`.
 EntryPage listLiteral(SQLiteConnection& db, const LibraryQuery& query, double now);
 EntryPage listFast(SQLiteConnection& db, const LibraryQuery& query, double now);
 

@@ -64,6 +64,12 @@ LiveMembers literalLiveMembers(SQLiteConnection& db)
     return members;
 }
 
+const QByteArrayList& liveMemberIndexes()
+{
+    static const QByteArrayList names = {"sqlite_autoindex_entries_1", "entries_recent"};
+    return names;
+}
+
 LiveMembers fastLiveMembers(SQLiteConnection& db)
 {
     // The member's entry is found through the id index alone (it holds the rowid), and "not in the

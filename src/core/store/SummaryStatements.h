@@ -3,6 +3,7 @@
 #include "core/model/LibraryStats.h"
 #include "core/sqlite/SQLiteConnection.h"
 
+#include <QByteArrayList>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -20,5 +21,7 @@ LibraryStats fastStats(SQLiteConnection& db, double now);
 using LiveMembers = QHash<QString, QSet<QString>>;
 LiveMembers literalLiveMembers(SQLiteConnection& db);
 LiveMembers fastLiveMembers(SQLiteConnection& db);
+// The indexes the fast member statement names.
+const QByteArrayList& liveMemberIndexes();
 
 }

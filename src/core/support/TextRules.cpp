@@ -112,26 +112,43 @@ bool isMark(UChar32 c)
     return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
-// The base of a code point whose canonical decomposition is one base followed by combining marks;
-// the code point itself otherwise.
-UChar32 stripDiacritics(UChar32 c, const icu::Normalizer2* nfd)
+// A character whose canonical decomposition is a base followed by marks ("é", "ệ", "ガ") stands for
+// that base; any other character for itself.
+UChar32 baseOf(UChar32 c, const icu::Normalizer2& nfd)
 {
     icu::UnicodeString decomposition;
-    if (!nfd->getDecomposition(c, decomposition) || decomposition.length() == 0)
+    if (!nfd.getDecomposition(c, decomposition))
         return c;
     const UChar32 base = decomposition.char32At(0);
-    if (isMark(base))
+    if (decomposition.length() == U16_LENGTH(base) || isMark(base))
         return c;
-    int32_t i = U16_LENGTH(base);
-    if (i >= decomposition.length())
-        return c;
-    while (i < decomposition.length()) {
-        const UChar32 next = decomposition.char32At(i);
+    for (int32_t j = U16_LENGTH(base); j < decomposition.length();) {
+        const UChar32 next = decomposition.char32At(j);
         if (!isMark(next))
             return c;
-        i += U16_LENGTH(next);
+        j += U16_LENGTH(next);
     }
     return base;
+}
+
+// The nonspacing marks a diacritic-insensitive comparison ignores: the generic combining diacritics
+// (accents, cedillas, dots, macrons… of Latin, Greek and Cyrillic) and the kana voicing marks.
+bool isDiacriticalMark(UChar32 c)
+{
+    if (u_charType(c) != U_NON_SPACING_MARK)
+        return false;
+    if (c == 0x3099 || c == 0x309A)
+        return true;
+    switch (ublock_getCode(c)) {
+    case UBLOCK_COMBINING_DIACRITICAL_MARKS:
+    case UBLOCK_COMBINING_DIACRITICAL_MARKS_EXTENDED:
+    case UBLOCK_COMBINING_DIACRITICAL_MARKS_SUPPLEMENT:
+    case UBLOCK_COMBINING_MARKS_FOR_SYMBOLS:
+    case UBLOCK_COMBINING_HALF_MARKS:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }
@@ -158,22 +175,26 @@ QString fold(const QString& text)
     icu::UnicodeString folded(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
     folded.foldCase(U_FOLD_CASE_DEFAULT);
 
+    // Diacritics go whether they came precomposed, as marks of their own, or out of the case folding
+    // ("İ" folds to "i" and a combining dot). Composing first gives decomposed input the key of its
+    // composed form; then a precomposed character made of a base and marks stands for its base, and
+    // the diacritical marks left on their own go. Other marks (vowel and tone signs of Thai, Devanagari,
+    // Hebrew, Arabic…) are letters of the word and stay.
     UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    QString result;
-    result.reserve(folded.length());
-    for (int32_t i = 0; i < folded.length();) {
-        const UChar32 c = folded.char32At(i);
+    if (U_FAILURE(status))
+        return QString(reinterpret_cast<const QChar*>(folded.getBuffer()), folded.length());
+    const icu::UnicodeString composed = nfc->normalize(folded, status);
+    icu::UnicodeString result;
+    for (int32_t i = 0; i < composed.length();) {
+        const UChar32 c = composed.char32At(i);
         i += U16_LENGTH(c);
-        const UChar32 kept = U_SUCCESS(status) ? stripDiacritics(c, nfd) : c;
-        if (U_IS_BMP(kept)) {
-            result.append(QChar(char16_t(kept)));
-        } else {
-            result.append(QChar(char16_t(U16_LEAD(kept))));
-            result.append(QChar(char16_t(U16_TRAIL(kept))));
-        }
+        if (isDiacriticalMark(c))
+            continue;
+        result.append(baseOf(c, *nfd));
     }
-    return result;
+    return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
 }
 
 QString titleKey(const QString& title)

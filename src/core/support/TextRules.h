@@ -30,11 +30,12 @@ bool codePointLess(const QString& a, const QString& b);
 bool canonicallyEqual(const QString& a, const QString& b);
 bool canonicallyEqual(const QStringList& a, const QStringList& b);
 
-// Case- and diacritic-insensitive folding (full case folding, then every code point whose canonical
-// decomposition is a base followed by combining marks keeps the base; CJK and width forms unchanged).
+// Case- and diacritic-insensitive folding: full case folding, then canonical decomposition, every
+// nonspacing mark (Mn) dropped, and canonical composition. Canonically equivalent texts fold alike;
+// CJK, full-width forms and digits stay as they are.
 QString fold(const QString& text);
 // The title key: the folded title, trimmed of white space and line breaks. Stored in the library file
-// and shared with the agent server, so it must never change.
+// and shared with the agent server: the table in tst_titlekey freezes it.
 QString titleKey(const QString& title);
 
 }

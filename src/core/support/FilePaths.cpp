@@ -1,0 +1,54 @@
+#include "core/support/FilePaths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <climits>
+#include <optional>
+#include <cstdlib>
+
+namespace FilePaths {
+
+namespace {
+
+std::optional<QString> realPath(const QString& path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), buffer))
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+}
+
+QString absolute(const QString& path)
+{
+    if (path.startsWith(u'/'))
+        return path;
+    // Joined by hand: QDir would clean the result, and takes a name that begins with ":" for a resource.
+    const QString current = QDir::currentPath();
+    return current.endsWith(u'/') ? current + path : current + u'/' + path;
+}
+
+QString folderOf(const QString& absolutePath)
+{
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
+}
+
+QString nameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString resolved(const QString& path)
+{
+    const QString full = absolute(path);
+    if (const std::optional<QString> real = realPath(full))
+        return *real;
+    if (const std::optional<QString> folder = realPath(folderOf(full)))
+        return (folder->endsWith(u'/') ? *folder : *folder + u'/') + nameOf(full);
+    return full;
+}
+
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// Runs an action at the moment a connection of this process starts a given statement, so that a test
+// can commit through another connection between two statements of one store call.
+//
+// `install()` registers a trace on every connection opened afterwards (call it before opening the
+// library). One hook is armed at a time; it fires once, on the thread that runs the statement, and
+// statements run by its own action never fire it.
+
+#include <QByteArray>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace TestSupport {
+
+class StatementHook {
+public:
+    static void install()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceConnection)); });
+    }
+
+    // Arms the hook: the next statement whose text begins with `prefix` runs `action` before it reads.
+    StatementHook(QByteArray prefix, std::function<void()> action) : m_prefix(std::move(prefix)), m_action(std::move(action))
+    {
+        install();
+        current().store(this);
+    }
+    ~StatementHook() { current().store(nullptr); }
+    StatementHook(const StatementHook&) = delete;
+    StatementHook& operator=(const StatementHook&) = delete;
+
+    bool fired() const { return m_fired.load(); }
+
+private:
+    static std::atomic<StatementHook*>& current()
+    {
+        static std::atomic<StatementHook*> hook{nullptr};
+        return hook;
+    }
+
+    static int traceConnection(sqlite3* db, char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &onStatement, nullptr);
+        return SQLITE_OK;
+    }
+
+    static int onStatement(unsigned, void*, void* statement, void*)
+    {
+        StatementHook* hook = current().load();
+        if (!hook || hook->m_fired.load())
+            return 0;
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!sql || !QByteArray(sql).startsWith(hook->m_prefix))
+            return 0;
+        if (hook->m_fired.exchange(true))
+            return 0;
+        hook->m_action();
+        return 0;
+    }
+
+    QByteArray m_prefix;
+    std::function<void()> m_action;
+    std::atomic<bool> m_fired{false};
+};
+
+}
