@@ -2,6 +2,7 @@
 #include "app/AppModel.h"
 #include "ui/shell/AppIcon.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/QtTranslations.h"
 #include "ui/shell/TerminationSignals.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     // Matches the installed varnoly-desktop.desktop, so the desktop shows its name and icon for our windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("varnoly-desktop"));
     QApplication::setWindowIcon(AppIcon::icon());
+    QtTranslations::install(application);
 
     // kill and Ctrl+C quit through the same path as "退出".
     TerminationSignals termination;

@@ -5,10 +5,15 @@
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/shell/AppIcon.h"
+#include "ui/shell/QtTranslations.h"
 #include "ui/shell/TerminationSignals.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QIcon>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QProcess>
 #include <QSettings>
@@ -118,6 +123,23 @@ private Q_SLOTS:
         painter.end();
         QDir().mkpath(ViewTestSupport::shotsFolder());
         sheet.save(QDir(ViewTestSupport::shotsFolder()).filePath(QStringLiteral("application-icon.png")));
+    }
+
+    // Qt's own texts read in Chinese once its translations are installed: the standard dialog buttons
+    // and a text field's context menu.
+    void qtTranslations()
+    {
+        if (!QtTranslations::install(*QCoreApplication::instance()))
+            QSKIP("Qt's translation files are not installed here (qt6-translations-l10n)");
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << action->text();
+        QVERIFY2(texts.join(QLatin1Char(' ')).contains(QStringLiteral("粘贴")), qPrintable(texts.join(u'|')));
     }
 
     void terminationSignals_data()
