@@ -5,6 +5,7 @@
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/ThinScrollBar.h"
 #include "ui/editor/EditorFields.h"
 #include "ui/editor/KindPicker.h"
@@ -46,15 +47,6 @@ EntryDraft blankDraft()
     return draft;
 }
 
-// A one-pixel line in `rule` across the sheet.
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::rule()); }
-};
-
 QVBoxLayout* stack(QWidget* widget, int spacing)
 {
     auto* layout = new QVBoxLayout(widget);
@@ -80,7 +72,7 @@ EntryEditor::EntryEditor(AppModel& model, std::optional<Entry> existing, QWidget
 
     auto* layout = stack(this, 0);
     layout->addWidget(header());
-    layout->addWidget(new Divider);
+    layout->addWidget(new RuleLine);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);

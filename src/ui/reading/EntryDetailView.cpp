@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/ThinScrollBar.h"
 #include "ui/reading/ColumnBlocks.h"
 #include "ui/reading/EntryHeaderBar.h"
@@ -67,19 +68,6 @@ private:
     QLayoutItem* m_item = nullptr;
 };
 
-// A line of one pixel in `rule`.
-class HeaderRule : public QWidget {
-public:
-    explicit HeaderRule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::rule());
-    }
-};
-
 }
 
 EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QString& sectionKey,
@@ -92,7 +80,7 @@ EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QStr
     layout->setSpacing(0);
     m_header = new EntryHeaderBar(model, entry, this);
     layout->addWidget(m_header);
-    layout->addWidget(new HeaderRule(this));
+    layout->addWidget(new RuleLine(this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,7 @@
 #include "ui/review/ReviewCard.h"
 
+#include "ui/common/RoundedPanel.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/TextBlock.h"
 #include "ui/reading/ReadingText.h"
 #include "ui/review/RatingButton.h"
@@ -9,8 +11,6 @@
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/SymbolView.h"
-#include "ui/tools/RoundedPanel.h"
-#include "ui/tools/RuleLine.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -3,11 +3,11 @@
 #include "app/AppModel.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/TextBlock.h"
 #include "ui/common/ThinScrollBar.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/ThemeColors.h"
-#include "ui/tools/RuleLine.h"
 #include "ui/tools/SelectableText.h"
 
 #include <QDateTime>
