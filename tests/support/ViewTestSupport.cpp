@@ -3,6 +3,7 @@
 #include "ui/theme/ThemeColors.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
 #include <QMouseEvent>
@@ -88,6 +89,18 @@ void saveShot(QWidget& widget, const QString& name, const QList<QWidget*>& above
     Appearance::setOverride(Appearance::Mode::Dark);
     writeShot(widget, above, base + QStringLiteral("-dark.png"));
     Appearance::setOverride(before);
+}
+
+OpenedUrls::OpenedUrls(const QStringList& schemes) : m_schemes(schemes)
+{
+    for (const QString& scheme : m_schemes)
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+OpenedUrls::~OpenedUrls()
+{
+    for (const QString& scheme : m_schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 }

@@ -4,9 +4,12 @@
 #include "ui/theme/Appearance.h"
 
 #include <QList>
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 class QWidget;
 
@@ -38,5 +41,23 @@ void saveShot(QWidget& window, const QString& name, const QList<QWidget*>& above
 
 // The folder the shots go to.
 QString shotsFolder();
+
+// While it lives, receives the addresses of `schemes` that the application hands the desktop to open
+// (QDesktopServices), in `urls`, in place of the desktop.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OpenedUrls(const QStringList& schemes);
+    ~OpenedUrls() override;
+
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+
+private:
+    QStringList m_schemes;
+};
 
 }

@@ -12,7 +12,6 @@
 #include "ui/shell/SheetHost.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,17 +30,6 @@ class FakeRevealer : public FileRevealer {
 public:
     void reveal(const QString& path) override { paths.append(path); }
     QStringList paths;
-};
-
-// Receives what QDesktopServices would open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
 };
 
 // "title key" for each item, "|" for a divider.
@@ -306,8 +294,7 @@ private Q_SLOTS:
     // Without a file manager on the bus (or without a bus) the revealer opens the file's folder.
     void revealingWithoutAFileManager()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        ViewTestSupport::OpenedUrls catcher({QStringLiteral("file")});
         QTemporaryDir folder;
         const QString file = QDir(folder.path()).filePath(QStringLiteral("library.sqlite"));
         DesktopFileRevealer revealer(QStringLiteral("org.varnoly.test.NoSuchFileManager"));
@@ -316,7 +303,6 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
     // "设置…" opens the settings window, one window however often it is asked; closing the main window
