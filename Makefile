@@ -5,8 +5,9 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run bench sanitize fuzz soak clean
+.PHONY: all deps configure build test run install bench sanitize fuzz soak clean
 
 all: build
 
@@ -26,6 +27,10 @@ test: build
 
 run: build
 	@$(BUILD_DIR)/bin/varnoly-desktop
+
+# The program with its seed, the desktop entry and the icon, under PREFIX (default /usr/local).
+install: build
+	@cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # Benchmarks of the library core (Release build in build/bench); see bench/README.md.
 bench: deps

@@ -6,11 +6,12 @@
 #   BENCH_ENTRIES  library sizes of the core groups, comma-separated (default 10000,100000)
 #   BENCH_UI_ROWS  list sizes of the list group, comma-separated; the first is the baseline (default 1000,100000)
 #   BENCH_ONLY     groups to run, comma-separated: reads, writes, backups, notes (the core); list, reading,
-#                  sheets, editor (the views); `ui` stands for every view group. Default: all.
+#                  sheets, editor, window (the views); `ui` stands for every view group. Default: all.
+#   BENCH_WINDOW_ENTRIES  size of the generated library the window group starts on (default 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_view_groups=(list reading sheets editor)
+all_view_groups=(list reading sheets editor window)
 
 build_dir=build/bench-build
 scripts/install-deps.sh
@@ -24,14 +25,19 @@ IFS=',' read -r -a wanted <<< "${BENCH_ONLY:-reads,writes,backups,notes,ui}"
 for group in "${wanted[@]}"; do
   case "$group" in
     ui) view_groups+=("${all_view_groups[@]}") ;;
-    list|reading|sheets|editor) view_groups+=("$group") ;;
+    list|reading|sheets|editor|window) view_groups+=("$group") ;;
     reads|writes|backups|notes) core_groups+=("$group") ;;
     *) echo "BENCH_ONLY names an unknown group: $group" >&2; exit 2 ;;
   esac
 done
 
+window_entries="${BENCH_WINDOW_ENTRIES:-100000}"
+wants_window=0
+for group in "${view_groups[@]}"; do [[ "$group" == window ]] && wants_window=1; done
+
 targets=()
-(( ${#core_groups[@]} )) && targets+=(varnoly_bench)
+# The window group starts on a generated library, which the core's program makes.
+if (( ${#core_groups[@]} || wants_window )); then targets+=(varnoly_bench); fi
 for group in "${view_groups[@]}"; do targets+=("varnoly_${group}_bench"); done
 cmake --build "$build_dir" -j "$(nproc)" --target "${targets[@]}"
 
@@ -46,6 +52,11 @@ if (( ${#view_groups[@]} )); then
   chmod 700 "$runtime"
   trap 'rm -rf "$runtime"' EXIT
   for group in "${view_groups[@]}"; do
-    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_RUNTIME_DIR="$runtime" "$build_dir/bin/varnoly_${group}_bench"
+    arguments=()
+    if [[ "$group" == window ]]; then
+      "$build_dir/bin/varnoly_bench" generate "$BENCH_DIR/data" "$window_entries"
+      arguments=("$BENCH_DIR/data/library-$window_entries.sqlite" "$window_entries")
+    fi
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_RUNTIME_DIR="$runtime" "$build_dir/bin/varnoly_${group}_bench" "${arguments[@]}"
   done
 fi

@@ -3,7 +3,11 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build ccache qt6-base-dev qt6-svg-dev libsqlite3-dev libicu-dev fonts-noto-cjk "$@")
+# xvfb, xauth and libxtst-dev: the window tests that need a real X server (real keys through XTest);
+# desktop-file-utils checks the installed desktop entry; qt6-translations-l10n puts Qt's own texts
+# (dialog buttons, context menus) in Chinese.
+packages=(g++ cmake ninja-build ccache qt6-base-dev qt6-svg-dev libsqlite3-dev libicu-dev fonts-noto-cjk
+  xvfb xauth libxtst-dev desktop-file-utils qt6-translations-l10n "$@")
 
 missing=()
 for pkg in "${packages[@]}"; do

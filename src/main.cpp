@@ -1,5 +1,9 @@
+// varnoly-desktop: the 岚页 application. One model for the life of the process, one main window over it.
 #include "app/AppModel.h"
+#include "ui/shell/AppIcon.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/QtTranslations.h"
+#include "ui/shell/TerminationSignals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,18 +11,37 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnoly"));
     QCoreApplication::setApplicationName(QStringLiteral("Varnoly"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("岚页"));
+    // Matches the installed varnoly-desktop.desktop, so the desktop shows its name and icon for our windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("varnoly-desktop"));
+    QApplication::setWindowIcon(AppIcon::icon());
+    QtTranslations::install(application);
 
-    // The one model lives longer than every window.
+    // kill and Ctrl+C quit through the same path as "退出".
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &application, &QCoreApplication::quit);
+
+    // The one model is made before every window and goes after them.
     AppModel::Environment environment;
     environment.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     AppModel model(std::move(environment));
 
-    MainWindow window(model);
-    // The reading pane saves where the reader was, then the model writes the reading workspace.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&window] { window.prepareForQuit(); });
-    window.show();
-    window.activateWindow();
-    return application.exec();
+    int status = 0;
+    {
+        MainWindow window(model);
+        // On the way out the views save their state first (the reading position), then the model writes
+        // the settings.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &window, [&window, &model] {
+            window.flushViewState();
+            model.prepareForQuit();
+        });
+        window.show();
+        // Polling for outside changes waits while the application is not active.
+        window.raise();
+        window.activateWindow();
+        status = application.exec();
+    }
+    return status;
 }

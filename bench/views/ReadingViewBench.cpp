@@ -1,6 +1,7 @@
 // The reading pane's speed, offscreen (not a test: nothing here fails on a time). Usage:
-//   varnoly_reading_bench   every reading-pane scenario; prints the table and writes
-//                           $BENCH_DIR/results-reading.tsv (BENCH_DIR defaults to build/bench)
+//   varnoly_reading_bench   every reading-pane scenario; prints the table and puts its rows ("reading: …")
+//                           into $BENCH_DIR/results.tsv (BENCH_DIR defaults to build/bench), keeping the
+//                           other rows there
 // Scenarios:
 //   pane build+layout  a pane for an entry with a 60 KB note, 60 KB details and 30 related chips, built
 //                      and laid out at 900 by 860 with the details open, as a ratio to a small entry
@@ -201,16 +202,13 @@ int main(int argc, char** argv)
                  QStringLiteral("the column followed %1 times").arg(columnWidths)});
     dropPane(pane);
 
-    std::printf("%-52s %10s  %s\n", "scenario", "ms", "note");
-    QString tsv;
-    for (const Row& row : std::as_const(rows)) {
-        std::printf("%-52s %10.2f  %s\n", qPrintable(row.scenario), row.ms, qPrintable(row.note));
-        tsv += row.scenario + QLatin1Char('\t') + QString::number(row.ms, 'f', 2) + QLatin1Char('\t') + row.note + QLatin1Char('\n');
-    }
+    std::printf("%-34s %8s %11s %11s %11s %7s %8s  %s\n", "scenario", "entries", "ours ms", "raw lit ms", "raw fast ms",
+                "ratio", "peak MB", "note");
+    Harness::Table table;
+    for (const Row& row : std::as_const(rows))
+        table.add({QStringLiteral("reading: ") + row.scenario, 0, row.ms, {}, {}, {}, row.note});
     const QString out = QDir(qEnvironmentVariable("BENCH_DIR", QStringLiteral("build/bench"))).absolutePath();
     QDir().mkpath(out);
-    QFile file(out + QStringLiteral("/results-reading.tsv"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(tsv.toUtf8());
+    table.replaceRows(out + QStringLiteral("/results.tsv"), QStringLiteral("reading: "));
     return 0;
 }

@@ -1,7 +1,9 @@
 // How long the import sheet keeps the main thread from answering, with 10 MB of notes: a heartbeat
 // timer fires every 10 ms, and the longest gap between two beats is the longest stall the user sees.
 //   varnoly_sheets_bench [folder]     folder for the note files (default BENCH_DIR or build/bench)
-// Prints one row per scenario and writes them to <folder>/sheets.tsv.
+// Prints one row per scenario and puts them ("sheets: …", the longest stall in the time column) into
+// <folder>/results.tsv, keeping the other rows there.
+#include "Harness.h"
 #include "LibraryGenerator.h"
 
 #include "app/AppModel.h"
@@ -204,21 +206,18 @@ int main(int argc, char** argv)
     results.append(paste(QStringLiteral("paste + preview 10 MB Markdown"), notes));
     results.append(paste(QStringLiteral("paste + preview 10 MB one-line JSON"), json));
 
-    QFile tsv(folder + QStringLiteral("/sheets.tsv"));
-    const bool writeTsv = tsv.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-    std::printf("%-40s %10s %14s  %-26s %s\n", "import sheet scenario", "total ms", "longest stall", "during", "entries");
+    std::printf("%-34s %8s %11s %11s %11s %7s %8s  %s\n", "scenario", "entries", "stall ms", "raw lit ms", "raw fast ms",
+                "ratio", "peak MB", "rate");
+    Harness::Table table;
     for (const Result& result : std::as_const(results)) {
-        std::printf("%-40s %10.0f %11.0f ms  %-26s %lld%s\n", qPrintable(result.scenario), result.totalMs, result.stallMs,
-                    qPrintable(result.step), static_cast<long long>(result.entries),
-                    result.stallMs > budgetMs ? "  (over the 200 ms budget)" : "");
-        if (writeTsv)
-            tsv.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
-                          .arg(result.scenario)
-                          .arg(result.totalMs, 0, 'f', 0)
-                          .arg(result.stallMs, 0, 'f', 0)
-                          .arg(result.step)
-                          .arg(result.entries)
-                          .toUtf8());
+        const QString rate = QStringLiteral("%1 entries; longest stall during %2; total %3 ms; budget %4 ms%5")
+                                 .arg(result.entries)
+                                 .arg(result.step)
+                                 .arg(result.totalMs, 0, 'f', 0)
+                                 .arg(budgetMs, 0, 'f', 0)
+                                 .arg(result.stallMs > budgetMs ? QStringLiteral(" (over)") : QString());
+        table.add({QStringLiteral("sheets: ") + result.scenario, 0, result.stallMs, {}, {}, {}, rate});
     }
+    table.replaceRows(folder + QStringLiteral("/results.tsv"), QStringLiteral("sheets: "));
     return 0;
 }

@@ -295,6 +295,8 @@ private:
     bool m_polling = false;
     qint64 m_generation = 0;
     qint64 m_detailGeneration = 0;
+    // Raised by every `select()`: a list load that applies after a later selection keeps it.
+    quint64 m_selections = 0;
     qint64 m_version = 0;
     bool m_bootstrapped = false;
 

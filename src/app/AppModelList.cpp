@@ -101,6 +101,7 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
         return;
     }
     const qint64 loadGeneration = m_generation;
+    const quint64 selectionsAtStart = m_selections;
 
     std::optional<QString> remembered;
     if (m_search.isEmpty() && !m_masteryFilter) {
@@ -153,7 +154,7 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
                 return loaded;
             });
         },
-        [this, done, loadGeneration, append, anchor](Outcome<LoadedPage> outcome) {
+        [this, done, loadGeneration, selectionsAtStart, append, anchor](Outcome<LoadedPage> outcome) {
             if (m_generation != loadGeneration) {
                 // A newer load owns `isLoading` and the list.
                 finish(done);
@@ -174,7 +175,10 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
                     }
                     assign(m_total, page.total, &AppModel::totalChanged);
                     assign(m_isLoading, false, &AppModel::isLoadingChanged);
-                    if (!append) {
+                    // A selection made while the page was read is newer than the anchor: it stays when
+                    // its entry is among the rows (its detail was read after the page was asked for).
+                    const bool selectedMeanwhile = m_selections != selectionsAtStart && m_selectedID && isLoaded(*m_selectedID);
+                    if (!append && !selectedMeanwhile) {
                         if (anchor && (page.anchorMatches || isLoaded(*anchor)))
                             select(*anchor);
                         else if (!m_entries.isEmpty())

@@ -16,6 +16,7 @@ struct Detail {
 void AppModel::select(const QString& id)
 {
     Batch batch(this);
+    ++m_selections;
     assign(m_selectedID, std::optional<QString>(id), &AppModel::selectedIDChanged);
     const qint64 token = ++m_detailGeneration;
     const QString sectionKey = m_section.storageKey();

@@ -201,6 +201,62 @@ private slots:
         QCOMPARE(state.lastRead.value(collectionID), fixture.clock().now());
     }
 
+    void selectionDuringAReplacingLoad_data()
+    {
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<bool>("selectLoaded");
+        QTest::newRow("refresh") << u"refresh"_qs << true;
+        QTest::newRow("poll pass") << u"poll"_qs << true;
+        QTest::newRow("a change's reload") << u"change"_qs << true;
+        QTest::newRow("refresh, entry not among the rows") << u"refresh"_qs << false;
+    }
+
+    // A selection the user makes while a load that replaces the list is under way stays when the load
+    // applies, if its entry is among the loaded rows; otherwise the load's own selection holds.
+    void selectionDuringAReplacingLoad()
+    {
+        QFETCH(QString, load);
+        QFETCH(bool, selectLoaded);
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 5);
+        const QStringList trashed = addEntries(fixture.direct(), 1, u"t"_qs);
+        fixture.direct().trash(trashed.first(), 1, u"mcp"_qs);
+        AppModel& model = fixture.start();
+        model.select(ids.at(1));
+        QTRY_COMPARE(selectedEntryID(model), ids.at(1));
+        QTRY_VERIFY(!model.isLoading());
+
+        // The user's click, right after the load has started (its result cannot arrive before the
+        // event loop runs again).
+        const QString chosen = selectLoaded ? ids.at(3) : trashed.first();
+        int started = 0;
+        int applied = 0;
+        connect(&model, &AppModel::isLoadingChanged, this, [&] {
+            if (model.isLoading() && started++ == 0)
+                model.select(chosen);
+            else if (!model.isLoading() && started > 0)
+                ++applied;
+        });
+        if (load == u"refresh") {
+            model.refreshLibrary();
+        } else if (load == u"poll") {
+            EntryPatch patch;
+            patch.summary = u"Agent 改写的解释"_qs;
+            fixture.direct().update(ids.at(4), patch, 1, u"mcp"_qs);
+            model.pollForExternalChanges();
+        } else {
+            model.toggleFavorite();
+        }
+        QTRY_VERIFY(applied > 0);
+        const QString expected = selectLoaded ? chosen : ids.at(1);
+        QCOMPARE(model.selectedID(), std::optional<QString>(expected));
+        QTRY_COMPARE(selectedEntryID(model), expected);
+        idle(settle);
+        QCOMPARE(model.selectedID(), std::optional<QString>(expected));
+        QCOMPARE(selectedEntryID(model), expected);
+        QVERIFY(!model.error());
+    }
+
     void selectingWithoutStoreOnlySelects()
     {
         ModelFixture fixture;

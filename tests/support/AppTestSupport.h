@@ -27,6 +27,7 @@ public:
         m_environment.openStore = [path, seed, clock = m_clock.clock()] {
             DictionaryStore::Options options;
             options.clock = clock;
+            options.loadSeed = TestSupport::seedContent;
             return std::make_shared<DictionaryStore>(path, seed, options);
         };
         m_environment.settings = &m_settings;

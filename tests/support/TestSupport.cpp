@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "core/model/LibraryJSON.h"
+
+#include <QFile>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -11,6 +14,14 @@ void isolate()
 {
     QStandardPaths::setTestModeEnabled(true);
     qunsetenv("VARNOLY_DATABASE");
+}
+
+SeedContent seedContent()
+{
+    QFile file(QStringLiteral(VARNOLY_SEED_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the seed file %s", VARNOLY_SEED_FILE);
+    return SeedContent::fromJson(LibraryJSON::parse(QByteArrayView(file.readAll())));
 }
 
 TemporaryLibrary::TemporaryLibrary()

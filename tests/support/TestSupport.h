@@ -14,6 +14,10 @@ namespace TestSupport {
 // Keeps tests away from the real home folder and user settings.
 void isolate();
 
+// The application's first-run content, read from the source tree (test executables have no seed folder
+// beside them). For `DictionaryStore::Options::loadSeed`.
+SeedContent seedContent();
+
 // A clock that tests move by hand.
 class FakeClock {
 public:

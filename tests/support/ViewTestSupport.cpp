@@ -3,9 +3,11 @@
 #include "ui/theme/ThemeColors.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -45,12 +47,24 @@ QString shotsFolder()
 
 namespace {
 
-void writeShot(QWidget& widget, const QString& path)
+void writeShot(QWidget& widget, const QList<QWidget*>& above, const QString& path)
 {
     // Let layouts and repaints that the appearance change asked for run first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
-    const QPixmap image = widget.grab();
+    QPixmap image = widget.grab();
+    if (!image.isNull() && !above.isEmpty()) {
+        QPainter painter(&image);
+        for (QWidget* window : above) {
+            if (!window || !window->isVisible())
+                continue;
+            const QPixmap grabbed = window->grab();
+            QRect place(QPoint(0, 0), window->size());
+            place.moveCenter(widget.rect().center());
+            painter.fillRect(place.adjusted(-1, -1, 1, 1), QColor(0, 0, 0, 60));
+            painter.drawPixmap(place.topLeft(), grabbed);
+        }
+    }
     if (image.isNull() || !image.save(path))
         qWarning("could not write the screenshot %s", qUtf8Printable(path));
 }
@@ -59,6 +73,11 @@ void writeShot(QWidget& widget, const QString& path)
 
 void saveShot(QWidget& widget, const QString& name)
 {
+    saveShot(widget, name, {});
+}
+
+void saveShot(QWidget& widget, const QString& name, const QList<QWidget*>& above)
+{
     if (!QDir().mkpath(shotsFolder())) {
         qWarning("could not make the screenshot folder %s", qUtf8Printable(shotsFolder()));
         return;
@@ -66,10 +85,22 @@ void saveShot(QWidget& widget, const QString& name)
     const std::optional<Appearance::Mode> before = Appearance::override();
     const QString base = QDir(shotsFolder()).filePath(name);
     Appearance::setOverride(Appearance::Mode::Light);
-    writeShot(widget, base + QStringLiteral(".png"));
+    writeShot(widget, above, base + QStringLiteral(".png"));
     Appearance::setOverride(Appearance::Mode::Dark);
-    writeShot(widget, base + QStringLiteral("-dark.png"));
+    writeShot(widget, above, base + QStringLiteral("-dark.png"));
     Appearance::setOverride(before);
+}
+
+OpenedUrls::OpenedUrls(const QStringList& schemes) : m_schemes(schemes)
+{
+    for (const QString& scheme : m_schemes)
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+OpenedUrls::~OpenedUrls()
+{
+    for (const QString& scheme : m_schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 }

@@ -3,9 +3,13 @@
 #include "AppTestSupport.h"
 #include "ui/theme/Appearance.h"
 
+#include <QList>
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 class QWidget;
 
@@ -31,8 +35,29 @@ void movePointer(QWidget* widget, QPoint at);
 // <build>/shots/<name>.png and <name>-dark.png. Never fails a test: a shot that cannot be written only
 // warns.
 void saveShot(QWidget& widget, const QString& name);
+// The same for a window with other windows over it (its sheets, an alert): each of `above` that is
+// shown is drawn centred over `window`, in the order given.
+void saveShot(QWidget& window, const QString& name, const QList<QWidget*>& above);
 
 // The folder the shots go to.
 QString shotsFolder();
+
+// While it lives, receives the addresses of `schemes` that the application hands the desktop to open
+// (QDesktopServices), in `urls`, in place of the desktop.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    explicit OpenedUrls(const QStringList& schemes);
+    ~OpenedUrls() override;
+
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+
+private:
+    QStringList m_schemes;
+};
 
 }

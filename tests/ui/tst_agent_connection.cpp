@@ -2,14 +2,13 @@
 // library path, the documentation link and closing.
 #include "ViewTestSupport.h"
 
+#include "ui/shell/SettingsWindow.h"
 #include "ui/tools/AgentCommand.h"
 #include "ui/tools/AgentConnectionView.h"
 #include "ui/tools/SelectableText.h"
-#include "ui/tools/SettingsWindow.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,17 +21,6 @@
 using ViewTestSupport::ViewFixture;
 
 namespace {
-
-// Receives the addresses the application asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 // Sets the documentation base for as long as it lives.
 class DocumentationBase {
@@ -148,9 +136,7 @@ private Q_SLOTS:
         ViewFixture fixture;
         AgentConnectionView view(fixture.model());
         QVERIFY(ViewFixture::show(view, view.sizeHint()));
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(u"https"_qs, &catcher, "open");
-        QDesktopServices::setUrlHandler(u"http"_qs, &catcher, "open");
+        ViewTestSupport::OpenedUrls catcher({u"https"_qs, u"http"_qs});
         QTest::mouseClick(view.documentationLink(), Qt::LeftButton);
         {
             DocumentationBase base(u"http://docs.example.test"_qs);
@@ -160,8 +146,6 @@ private Q_SLOTS:
             DocumentationBase base(u"javascript:alert(1)"_qs);
             QTest::mouseClick(view.documentationLink(), Qt::LeftButton);
         }
-        QDesktopServices::unsetUrlHandler(u"https"_qs);
-        QDesktopServices::unsetUrlHandler(u"http"_qs);
         const QUrl standard(QString::fromUtf16(AgentCommand::defaultDocumentationBase) + u"/docs/extend/mcp"_qs);
         QCOMPARE(catcher.urls, (QList<QUrl>{standard, QUrl(u"http://docs.example.test/docs/extend/mcp"_qs), standard}));
     }
@@ -172,11 +156,11 @@ private Q_SLOTS:
     {
         ViewFixture fixture;
         qputenv("VARNOLY_DATABASE", "/srv/岚页/a-very-long-folder-name-without-any-spaces-that-has-to-wrap-because-it-is-far-wider-than-the-row/library.sqlite");
-        SettingsWindow window(fixture.model());
+        auto* view = new AgentConnectionView(fixture.model());
+        SettingsWindow window(view);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         qunsetenv("VARNOLY_DATABASE");
-        AgentConnectionView* view = window.view();
         QCOMPARE(window.width(), AgentConnectionView::fixedWidth);
         QTRY_COMPARE(window.height(), view->heightForWidth(AgentConnectionView::fixedWidth));
         for (SelectableText* text : {view->commandText(), view->pathText()}) {

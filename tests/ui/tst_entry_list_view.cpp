@@ -4,7 +4,6 @@
 #include "AppModelProbe.h"
 #include "ViewTestSupport.h"
 #include "app/SavePathChooser.h"
-#include "core/store/SeedContent.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/TextBlock.h"
 #include "ui/list/EmptyTrashConfirmation.h"
@@ -18,8 +17,6 @@
 #include "ui/theme/SymbolButton.h"
 #include "ui/theme/QuietIconButton.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,13 +89,9 @@ void type(QWidget* field, const QString& text)
 // The first-run content of the application, as a new library gets it.
 void seedLibrary(ViewFixture& fixture)
 {
-    QTemporaryDir folder;
-    const QString target = QDir(folder.path()).filePath(SeedContent::resourcePath());
-    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-    QVERIFY(QFile::copy(QStringLiteral(VARNOLY_SEED_FILE), target));
     DictionaryStore::Options options;
     options.clock = fixture.clock().clock();
-    options.loadSeed = [base = folder.path()] { return SeedContent::load({base}); };
+    options.loadSeed = TestSupport::seedContent;
     DictionaryStore store(fixture.library().path(), true, options);
     QVERIFY(store.stats().entries > 0);
 }

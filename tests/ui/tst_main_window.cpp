@@ -1,4 +1,5 @@
 // The main window: its panes and their width rules, replacing a pane, and the application starting.
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/shell/MainWindow.h"
@@ -153,24 +154,11 @@ private Q_SLOTS:
         QVERIFY(home.isValid());
         const QString library = home.filePath(QStringLiteral("library.sqlite"));
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VARNOLY_DATABASE"), library);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(ShellTestSupport::applicationEnvironment(library, home.path(), QStringLiteral("offscreen")));
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(VARNOLY_DESKTOP_EXECUTABLE), QStringList());
         QVERIFY(process.waitForStarted());
-        const auto seeded = [&library] {
-            if (!QFileInfo::exists(library))
-                return false;
-            TestSupport::OtherConnection reader(library);
-            return reader.tryExec(QStringLiteral("SELECT 1 FROM entries LIMIT 1"))
-                && reader.scalar(QStringLiteral("SELECT count(*) FROM entries")) > 0;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(seeded(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ShellTestSupport::isSeeded(library), 20000);
         QCOMPARE(process.state(), QProcess::Running);
         process.kill();
         process.waitForFinished();

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -44,17 +43,6 @@ void trigger(EntryHeaderBar* header, const QString& text)
     }
     QFAIL(qPrintable(QStringLiteral("no menu item ") + text));
 }
-
-// Records the URLs the desktop would open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 }
 
@@ -290,13 +278,13 @@ private Q_SLOTS:
         QVERIFY(selectAndWait(model, b));
         EntryDetailView* pane = waitForPane(window.host, b);
         QVERIFY(pane);
-        UrlRecorder recorder;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-        pane->column()->sourceDisclosure()->header()->click();
-        QVERIFY(pane->column()->sourceLinkButton()->isVisible());
-        pane->column()->sourceLinkButton()->click();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/entropy"))}));
+        {
+            ViewTestSupport::OpenedUrls opened({QStringLiteral("https")});
+            pane->column()->sourceDisclosure()->header()->click();
+            QVERIFY(pane->column()->sourceLinkButton()->isVisible());
+            pane->column()->sourceLinkButton()->click();
+            QCOMPARE(opened.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.org/entropy"))}));
+        }
 
         QTRY_VERIFY(!pane->column()->previousButton()->isEnabled());
         QVERIFY(pane->column()->nextButton()->isEnabled());
@@ -316,9 +304,10 @@ private Q_SLOTS:
         AppModel& model = fixture.start();
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
-        auto* host = qobject_cast<ReadingPaneHost*>(window.pane(MainWindow::Pane::Reading));
-        QVERIFY(host);
         QVERIFY(selectAndWait(model, QStringLiteral("b")));
+        // The window makes its one reading-pane host when the first entry is shown.
+        ReadingPaneHost* host = nullptr;
+        QTRY_VERIFY((host = window.findChild<ReadingPaneHost*>()));
         QVERIFY(waitForPane(*host, QStringLiteral("b"), true));
         // The narrowest reading pane.
         window.resize(MainWindow::minimumContentSize.width(), 860);

@@ -126,11 +126,14 @@ private Q_SLOTS:
         AppModel& model = fixture.start();
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
-        auto* host = qobject_cast<ReadingPaneHost*>(window.pane(MainWindow::Pane::Reading));
+        ReadingPaneHost* host = nullptr;
+        QTRY_VERIFY((host = window.findChild<ReadingPaneHost*>()));
         EntryDetailView* pane = waitForPane(*host, QStringLiteral("a"), true);
         QVERIFY(pane);
         scrollBar(pane)->setValue(250);
-        window.prepareForQuit();
+        // What main.cpp does on the way out.
+        window.flushViewState();
+        model.prepareForQuit();
         QSettings reread(fixture.settings().fileName(), QSettings::IniFormat);
         ReadingWorkspacePreferences preferences(&reread, fixture.direct().libraryIdentifier());
         QCOMPARE(preferences.load().positions.value(all).value(QStringLiteral("a")).offset, 250.0);

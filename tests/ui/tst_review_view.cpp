@@ -5,13 +5,13 @@
 
 #include "core/model/EntryPatch.h"
 #include "ui/common/TextBlock.h"
+#include "ui/reading/ReadingText.h"
 #include "ui/review/RatingButton.h"
 #include "ui/review/ReviewCard.h"
 #include "ui/review/ReviewView.h"
 #include "ui/theme/MossButton.h"
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/SymbolView.h"
-#include "ui/tools/SelectableText.h"
 
 #include <QLabel>
 #include <QTest>
@@ -315,9 +315,10 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(view, {540, 1100}));
         QTest::mouseClick(view.card()->revealButton(), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        for (SelectableText* text : view.card()->findChildren<SelectableText*>()) {
+        for (ReadingText* text : view.card()->findChildren<ReadingText*>()) {
             QVERIFY(text->width() > 0);
-            QCOMPARE(text->height(), text->heightForWidth(text->width()));
+            // The reading text settles at its full height once it is shown at its width.
+            QTRY_COMPARE(text->height(), text->heightForWidth(text->width()));
             QVERIFY(text->heightForWidth(text->width()) > 2 * QFontMetrics(text->font()).height());
         }
         ViewTestSupport::saveShot(view, u"review-revealed-long"_qs);

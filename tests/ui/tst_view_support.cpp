@@ -41,6 +41,17 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
     }
 
+    // A seeded fixture starts on the application's first-run content.
+    void seededFixture()
+    {
+        ViewFixture fixture(true);
+        AppModel& model = fixture.start();
+        QCOMPARE(model.error(), std::nullopt);
+        QVERIFY(model.stats().entries > 0);
+        QCOMPARE(model.collections().size(), 1);
+        QVERIFY(!model.entries().isEmpty());
+    }
+
     // Both appearances are written, and the appearance the test had is back afterwards.
     void shotsInBothAppearances()
     {

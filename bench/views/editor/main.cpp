@@ -1,5 +1,6 @@
 // The entry editor's benchmark. Usage: varnoly_editor_bench (offscreen unless QT_QPA_PLATFORM is set).
-// Writes BENCH_DIR/results-editor.tsv (BENCH_DIR defaults to build/bench).
+// Puts its rows ("editor: …") into BENCH_DIR/results.tsv (BENCH_DIR defaults to build/bench), keeping the
+// other rows there.
 #include "EditorScenarios.h"
 #include "Harness.h"
 
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
                 "ratio", "peak MB", "rate");
     Harness::Table table;
     EditorScenarios::run(table);
-    table.finish(folder + QStringLiteral("/results-editor.tsv"));
+    table.replaceRows(folder + QStringLiteral("/results.tsv"), QStringLiteral("editor: "));
     std::printf("Medians per run; the editor rows have no raw form (see the rate column).\n");
     return 0;
 }

@@ -32,7 +32,8 @@ Wrapped wrap(const QString& text, const QFont& font, qreal width, int maximumLin
         }
         lastStart = line.textStart();
         QString shown = text.mid(line.textStart(), line.textLength());
-        while (shown.endsWith(QLatin1Char('\n')))
+        // The break itself is not drawn: a line's own line break and the spaces it was wrapped at.
+        while (shown.endsWith(QLatin1Char('\n')) || shown.endsWith(QLatin1Char(' ')))
             shown.chop(1);
         result.lines.append(shown);
     }

@@ -5,6 +5,8 @@
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/RuleLine.h"
+#include "ui/common/ThinScrollBar.h"
 #include "ui/editor/EditorFields.h"
 #include "ui/editor/KindPicker.h"
 #include "ui/editor/RelationPicker.h"
@@ -45,15 +47,6 @@ EntryDraft blankDraft()
     return draft;
 }
 
-// A one-pixel line in `rule` across the sheet.
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::rule()); }
-};
-
 QVBoxLayout* stack(QWidget* widget, int spacing)
 {
     auto* layout = new QVBoxLayout(widget);
@@ -79,12 +72,13 @@ EntryEditor::EntryEditor(AppModel& model, std::optional<Entry> existing, QWidget
 
     auto* layout = stack(this, 0);
     layout->addWidget(header());
-    layout->addWidget(new Divider);
+    layout->addWidget(new RuleLine);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidget(form());
     layout->addWidget(scroll, 1);

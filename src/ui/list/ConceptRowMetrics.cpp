@@ -1,10 +1,9 @@
 #include "ui/list/ConceptRowMetrics.h"
 
 #include "core/model/EntrySummary.h"
+#include "ui/common/TextLines.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Symbols.h"
-
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -86,50 +85,9 @@ int ConceptRowMetrics::moreHeight() const
     return moreTop + previousHeight();
 }
 
-namespace {
-
-// Wraps `text` (line breaks kept) at `width`; when `maximumLines` is given, the last line takes the rest
-// of the text cut to the width with "…".
-QStringList wrap(const QString& text, const QFont& font, qreal width, int maximumLines = 0)
-{
-    QString paragraph = text;
-    paragraph.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(paragraph, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    bool cut = false;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (maximumLines > 0 && lines.size() == maximumLines) {
-            cut = true;
-            break;
-        }
-        line.setLineWidth(width);
-        lines.append(paragraph.mid(line.textStart(), line.textLength()));
-    }
-    layout.endLayout();
-    if (cut) {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-            start += lines.at(i).size();
-        QString rest = paragraph.mid(start);
-        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        lines.last() = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-    }
-    for (QString& line : lines) {
-        while (line.endsWith(QChar::LineSeparator) || line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-    }
-    return lines;
-}
-
-}
-
 QStringList ConceptRowMetrics::emptyLines(const QString& text, int width) const
 {
-    return wrap(text, m_empty, std::max(1, width - 2 * emptyPaddingH));
+    return TextLines::wrap(text, m_empty, std::max(1, width - 2 * emptyPaddingH)).lines;
 }
 
 int ConceptRowMetrics::emptyHeight(const QString& text, int width) const
@@ -145,7 +103,7 @@ QStringList ConceptRowMetrics::titleText(const QString& title, bool selected, qr
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (lines <= 1)
         return {QFontMetricsF(titleFont(selected)).elidedText(flat, Qt::ElideRight, width)};
-    return wrap(flat, titleFont(selected), width, lines);
+    return TextLines::wrap(flat, titleFont(selected), width, lines).lines;
 }
 
 QString ConceptRowMetrics::numberText(qint64 position)

@@ -2,6 +2,8 @@
 
 #include "app/AppModel.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/RuleLine.h"
+#include "ui/common/ThinScrollBar.h"
 #include "ui/reading/ColumnBlocks.h"
 #include "ui/reading/EntryHeaderBar.h"
 #include "ui/reading/NoteCard.h"
@@ -66,19 +68,6 @@ private:
     QLayoutItem* m_item = nullptr;
 };
 
-// A line of one pixel in `rule`.
-class HeaderRule : public QWidget {
-public:
-    explicit HeaderRule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::rule());
-    }
-};
-
 }
 
 EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QString& sectionKey,
@@ -91,12 +80,13 @@ EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QStr
     layout->setSpacing(0);
     m_header = new EntryHeaderBar(model, entry, this);
     layout->addWidget(m_header);
-    layout->addWidget(new HeaderRule(this));
+    layout->addWidget(new RuleLine(this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ThemeColors::bindBackground(m_scroll->viewport(), Palette::Role::Paper);
     auto* frame = new QWidget;

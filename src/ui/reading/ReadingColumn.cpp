@@ -3,6 +3,8 @@
 #include "app/AppModel.h"
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/RoundedPanel.h"
+#include "ui/common/RuleLine.h"
 #include "ui/reading/ConceptChip.h"
 #include "ui/reading/ConceptFlowLayout.h"
 #include "ui/reading/NoteCard.h"
@@ -52,43 +54,6 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
         *labelOut = label;
     return row;
 }
-
-// A line of one pixel in `rule`, as wide as the column.
-class Rule : public QWidget {
-public:
-    explicit Rule(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::rule());
-    }
-};
-
-// A widget filled with a palette colour in a rounded rectangle.
-class RoundedBox : public QWidget {
-public:
-    RoundedBox(Palette::Role fill, qreal radius, QWidget* parent = nullptr) : QWidget(parent), m_fill(fill), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, Palette::color(m_fill));
-    }
-
-private:
-    Palette::Role m_fill;
-    qreal m_radius;
-};
 
 // The mastery label in `accent` on a `selection` capsule, never wrapped or cut.
 class MasteryBadge : public QLabel {
@@ -140,7 +105,7 @@ ReadingColumn::ReadingColumn(AppModel& model, NoteCard* noteCard, QWidget* paren
     buildRelated(layout);
     buildNote(layout);
     buildSource(layout);
-    layout->addWidget(padded(new Rule, 0, 19, this));
+    layout->addWidget(padded(new RuleLine, 0, 19, this));
     buildFooter(layout);
     layout->addStretch(1);
 }
@@ -148,7 +113,7 @@ ReadingColumn::ReadingColumn(AppModel& model, NoteCard* noteCard, QWidget* paren
 void ReadingColumn::buildTop(QVBoxLayout* layout)
 {
     // The trash notice.
-    auto* notice = new RoundedBox(Palette::Role::Note, 8);
+    auto* notice = new RoundedPanel(Palette::Role::Note, 8);
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(13, 13, 13, 13);
     noticeRow->addWidget(symbolLabel(QStringLiteral("trash"), QStringLiteral("这个词条在废纸篓中"), Fonts::system(12),
@@ -180,7 +145,7 @@ void ReadingColumn::buildTop(QVBoxLayout* layout)
     // The explanation and the rule under it.
     m_summary = new ReadingText(Fonts::serif(25), Palette::Role::Accent, 8);
     layout->addWidget(padded(m_summary, 0, 30, this));
-    layout->addWidget(padded(new Rule, 0, 29, this));
+    layout->addWidget(padded(new RuleLine, 0, 29, this));
 
     // The analogy.
     m_analogyBlock = new QWidget(this);
@@ -208,7 +173,7 @@ void ReadingColumn::buildDeeper(QVBoxLayout* layout)
     contentLayout->setSpacing(18);
     m_details = ReadingText::reading();
     contentLayout->addWidget(m_details);
-    m_caveatBox = new RoundedBox(Palette::Role::Note, 8);
+    m_caveatBox = new RoundedPanel(Palette::Role::Note, 8);
     auto* caveat = new QVBoxLayout(m_caveatBox);
     caveat->setContentsMargins(16, 16, 16, 16);
     caveat->setSpacing(8);
@@ -220,7 +185,7 @@ void ReadingColumn::buildDeeper(QVBoxLayout* layout)
     m_deeper->setContent(content);
     connect(m_deeper, &ClickableDisclosure::expandedChanged, this, &ReadingColumn::technicalExpandedChanged);
     block->addWidget(padded(m_deeper, 15, 15, m_deeperBlock));
-    block->addWidget(new Rule);
+    block->addWidget(new RuleLine);
     layout->addWidget(m_deeperBlock);
 }
 

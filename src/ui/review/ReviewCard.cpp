@@ -1,6 +1,9 @@
 #include "ui/review/ReviewCard.h"
 
+#include "ui/common/RoundedPanel.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/TextBlock.h"
+#include "ui/reading/ReadingText.h"
 #include "ui/review/RatingButton.h"
 #include "ui/review/ReviewView.h"
 #include "ui/theme/Fonts.h"
@@ -8,9 +11,6 @@
 #include "ui/theme/SectionTitle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/SymbolView.h"
-#include "ui/tools/RoundedPanel.h"
-#include "ui/tools/RuleLine.h"
-#include "ui/tools/SelectableText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -37,16 +37,6 @@ TextBlock* textBlock(const QFont& font, Palette::Role color, qreal lineSpacing, 
     return block;
 }
 
-}
-
-SelectableText* reviewReadingText(QWidget* parent)
-{
-    // The reading pane's text style, kept in this one place.
-    auto* text = new SelectableText({}, parent);
-    text->setFont(Fonts::system(16));
-    text->setLineSpacing(7);
-    text->setColor(Palette::Role::Ink);
-    return text;
 }
 
 ReviewCard::ReviewCard(QWidget* parent) : QWidget(parent)
@@ -105,7 +95,7 @@ ReviewCard::ReviewCard(QWidget* parent) : QWidget(parent)
     revealed->setSpacing(0);
     m_summary = textBlock(Fonts::serif(24), Palette::Role::Accent, 8, m_revealedPart);
     revealed->addWidget(padBelow(m_summary, 24, m_revealedPart));
-    m_analogy = reviewReadingText(m_revealedPart);
+    m_analogy = ReadingText::reading(m_revealedPart);
     revealed->addWidget(padBelow(m_analogy, 25, m_revealedPart));
 
     auto* noteBox = new RoundedPanel(Palette::Role::Note, 9, m_revealedPart);
@@ -114,7 +104,7 @@ ReviewCard::ReviewCard(QWidget* parent) : QWidget(parent)
     noteLayout->setSpacing(10);
     noteLayout->addWidget(new SectionTitle(QStringLiteral("你上次的理解"), QStringLiteral("pencil.line"), noteBox), 0,
                           Qt::AlignLeft);
-    m_note = reviewReadingText(noteBox);
+    m_note = ReadingText::reading(noteBox);
     noteLayout->addWidget(m_note);
     m_noteBox = padBelow(noteBox, 28, m_revealedPart);
     revealed->addWidget(m_noteBox);

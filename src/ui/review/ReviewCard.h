@@ -7,12 +7,8 @@
 class MossButton;
 class QLabel;
 class RatingButton;
-class SelectableText;
+class ReadingText;
 class TextBlock;
-
-// The reading text of the review card: system 16 pixels, 7 pixels between lines, ink, selectable,
-// wrapping to its full height.
-SelectableText* reviewReadingText(QWidget* parent = nullptr);
 
 // The recall card of the review pane for one entry: the prompt, the title, the English name and the
 // source; below a divider either the hint with "看看解释", or (revealed) the explanation, the analogy,
@@ -51,9 +47,9 @@ private:
     MossButton* m_reveal;
     QWidget* m_revealedPart;
     TextBlock* m_summary;
-    SelectableText* m_analogy;
+    ReadingText* m_analogy;
     QWidget* m_noteBox;
-    SelectableText* m_note;
+    ReadingText* m_note;
     QWidget* m_ratingRow;
     QList<RatingButton*> m_ratings;
 };

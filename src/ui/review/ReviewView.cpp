@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/TextBlock.h"
+#include "ui/common/ThinScrollBar.h"
 #include "ui/review/ReviewCard.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/MossButton.h"
@@ -72,6 +73,7 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
     ThemeColors::bindBackground(m_scroll->viewport(), Palette::Role::Paper);
     outer->addWidget(m_scroll);
 

@@ -1,60 +1,65 @@
 #pragma once
 
+#include "ui/shell/SettingsWindow.h"
+#include "ui/shell/ShellViews.h"
+#include "ui/shell/Workspace.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 
 class AppModel;
+class CommandMenus;
 class QSplitter;
 
-// The main window "岚页": a splitter of three panes, the sidebar, the index column and the reading
-// pane (the last two empty placeholders until their views are placed). Each pane sits in a slot that holds its width rules, so a view replaces a pane's content with
-// `setPane()` and keeps them: the sidebar 200 to 240 pixels (218 at first), the index column 270 to
-// 340 (314 at first), the reading pane at least 540; only the reading pane grows with the window, and
-// no pane can be dragged shut.
+// The main window "岚页": the menus "文件", "编辑" and "学习" over the workspace (sidebar, index column and
+// reading pane; see `Workspace`). It opens at 1340 by 860, clamped to the screen, and its content is at
+// least 1080 by 700. It owns the settings window. Closing it closes the settings window too, so the
+// application quits (on Linux closing the main window ends the application).
 //
-// The first time it is shown (and again after it was closed) the window starts the library: the
-// model's start-up, then its polling for outside changes; closing it stops polling.
+// A view replaces a pane's placeholder with `setPane()`, which keeps the pane's width rules.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    enum class Pane { Sidebar, Index, Reading };
-    struct Widths {
-        int minimum;
-        int ideal;
-        int maximum;
-    };
+    using Pane = Workspace::Pane;
+    using Widths = Workspace::Widths;
 
-    static constexpr QSize minimumContentSize{1080, 700};
+    static constexpr QSize minimumContentSize = Workspace::minimumSize;
     static constexpr QSize defaultSize{1340, 860};
 
+    // The window with the application's own views.
     explicit MainWindow(AppModel& model, QWidget* parent = nullptr);
+    MainWindow(AppModel& model, ShellViews views, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    static Widths widths(Pane pane);
+    static Widths widths(Pane pane) { return Workspace::widths(pane); }
 
     AppModel& model() const { return m_model; }
-    QSplitter* splitter() const { return m_splitter; }
+    Workspace* workspace() const { return m_workspace; }
+    QSplitter* splitter() const { return m_workspace->splitter(); }
     // What the pane shows now.
-    QWidget* pane(Pane pane) const;
+    QWidget* pane(Pane pane) const { return m_workspace->pane(pane); }
     // Replaces what the pane shows; the old content is deleted later. The width rules stay.
-    void setPane(Pane pane, QWidget* content);
+    void setPane(Pane pane, QWidget* content) { m_workspace->setPane(pane, content); }
+    CommandMenus* menus() const { return m_menus; }
 
-    // The application is about to quit: the reading pane reports its position, then the model writes
-    // the reading workspace to disk.
-    void prepareForQuit();
+    // Shows the settings window (made on first use), raised and active.
+    void showSettings();
+    SettingsWindow* settingsWindow() const { return m_settings; }
+    // Shows the open library file in the file manager; nothing while no library file is open.
+    void revealLibrary();
+    // Asks the views to save their view state; called when the application is about to quit, before the
+    // model writes its settings.
+    void flushViewState();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* slot(Pane pane) const;
-    void startLibrary();
-    // Reading mode shows the reading pane alone.
-    void followReadingMode();
-
     AppModel& m_model;
-    QSplitter* m_splitter;
-    bool m_running = false;
+    ShellViews m_views;
+    Workspace* m_workspace;
+    CommandMenus* m_menus;
+    QPointer<SettingsWindow> m_settings;
 };

@@ -4,6 +4,7 @@
 #include "ui/common/CheckmarkMenu.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/ThinScrollBar.h"
 #include "ui/sidebar/CollectionListModel.h"
@@ -28,23 +29,6 @@
 namespace {
 
 constexpr int sidePadding = 18;
-
-// A horizontal line in the rule colour.
-class Rule : public QWidget {
-public:
-    Rule()
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Palette::rule());
-    }
-};
 
 QWidget* row(std::initializer_list<QWidget*> children, int spacing, std::initializer_list<int> stretchAfter = {})
 {
@@ -96,7 +80,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent) : QWidget(parent), m_
 
     stack->addWidget(nav(QStringLiteral("废纸篓"), QStringLiteral("trash"), LibrarySection::trash()));
     stack->addSpacing(12);
-    stack->addWidget(new Rule);
+    stack->addWidget(new RuleLine);
     stack->addSpacing(12);
     stack->addWidget(makeFooter());
     stack->addSpacing(12);

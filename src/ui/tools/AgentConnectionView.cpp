@@ -4,14 +4,14 @@
 #include "ui/common/FocusRing.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/RoundedPanel.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/TextBlock.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/ThemeColors.h"
 #include "ui/tools/AgentCommand.h"
-#include "ui/tools/RoundedPanel.h"
-#include "ui/tools/RuleLine.h"
 #include "ui/tools/SelectableText.h"
 
 #include <QAbstractButton>

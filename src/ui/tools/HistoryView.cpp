@@ -3,10 +3,11 @@
 #include "app/AppModel.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/RuleLine.h"
 #include "ui/common/TextBlock.h"
+#include "ui/common/ThinScrollBar.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/ThemeColors.h"
-#include "ui/tools/RuleLine.h"
 #include "ui/tools/SelectableText.h"
 
 #include <QDateTime>
@@ -72,6 +73,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
     ThemeColors::bindBackground(scroll->viewport(), Palette::Role::Paper);
     auto* list = new QWidget(scroll);
     ThemeColors::bindBackground(list, Palette::Role::Paper);
@@ -147,25 +149,21 @@ void HistoryView::showEvent(QShowEvent* event)
 
 void HistoryView::load()
 {
-    const std::shared_ptr<DictionaryStore> store = m_model.store();
     const std::optional<Entry>& entry = m_model.selectedEntry();
-    if (!store || !entry) {
+    if (!m_model.store() || !entry) {
         showRecords({});
         return;
     }
     // The model receives the outcome, so that a failure reaches its error even when the sheet has
     // been closed meanwhile; the records go only to a sheet that is still there.
-    const QString id = entry->id;
     QPointer<HistoryView> sheet(this);
     AppModel* model = &m_model;
-    m_model.background<QList<ChangeRecord>>(
-        &m_model, [store, id] { return store->history(id, historyLimit); },
-        [sheet, model](Outcome<QList<ChangeRecord>> outcome) {
-            if (!outcome.succeeded())
-                model->setError(outcome.error);
-            if (sheet)
-                sheet->showRecords(outcome.value.value_or(QList<ChangeRecord>()));
-        });
+    m_model.loadHistory(entry->id, historyLimit, &m_model, [sheet, model](Outcome<QList<ChangeRecord>> outcome) {
+        if (!outcome.succeeded())
+            model->setError(outcome.error);
+        if (sheet)
+            sheet->showRecords(outcome.value.value_or(QList<ChangeRecord>()));
+    });
 }
 
 void HistoryView::showRecords(const QList<ChangeRecord>& records)

@@ -1,4 +1,4 @@
-#include "ui/tools/RoundedPanel.h"
+#include "ui/common/RoundedPanel.h"
 
 #include <QPainter>
 #include <QPainterPath>

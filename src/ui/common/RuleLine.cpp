@@ -1,4 +1,4 @@
-#include "ui/tools/RuleLine.h"
+#include "ui/common/RuleLine.h"
 
 #include "ui/theme/Palette.h"
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QKeyCombination>
+
+// Real key presses through the X server (the XTest extension), for tests that run under Xvfb: the keys
+// reach the application as a user's would, through the window system and Qt's shortcut handling.
+namespace RealKeys {
+
+// Whether an X server with XTest is reachable ($DISPLAY).
+bool available();
+// Presses and releases the key with its modifiers (Ctrl, Shift, Alt), then waits until the X server has
+// handled the requests. The focused X window gets them.
+bool type(QKeyCombination key);
+
+}
