@@ -1,9 +1,9 @@
 #include "core/sqlite/SQLiteConnection.h"
 
 #include "core/model/LibraryError.h"
+#include "core/sqlite/TextSearch.h"
 #include "core/support/DescribedError.h"
 #include "core/support/FilePaths.h"
-
 
 #include <sqlite3.h>
 
@@ -89,6 +89,8 @@ SQLiteConnection::SQLiteConnection(const QString& path)
     m_db = handle;
     sqlite3_busy_timeout(m_db, 5000);
     try {
+        if (TextSearch::registerFunctions(m_db) != SQLITE_OK)
+            throw LibraryError::database(message());
         execute("PRAGMA journal_mode=WAL");
         execute("PRAGMA synchronous=NORMAL");
         execute("PRAGMA foreign_keys=ON");
