@@ -26,6 +26,7 @@
 #include <optional>
 #include <type_traits>
 
+class CollectionCache;
 class SchemaIndexes;
 
 // The handle of one open library file.
@@ -142,6 +143,7 @@ private:
     std::function<SeedContent()> m_loadSeed;
     std::atomic<qint64> m_literalFallbacks{0};
     std::unique_ptr<SchemaIndexes> m_schemaIndexes;
+    std::unique_ptr<CollectionCache> m_collectionCache;
 };
 
 template <typename Body>
