@@ -22,7 +22,6 @@ RawDatabase::RawDatabase(const QString& path)
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
     exec("PRAGMA cache_size=-32768");
-    exec("PRAGMA mmap_size=2147483648");
 }
 
 RawDatabase::~RawDatabase()

@@ -4,6 +4,7 @@
 #include "RawDatabase.h"
 #include "Scenarios.h"
 
+#include "core/sqlite/SQLiteConnection.h"
 #include "core/store/DictionaryStore.h"
 #include "core/store/ListStatements.h"
 
@@ -55,6 +56,9 @@ void runFast(RawDatabase& raw, const LibraryQuery& query, qint64 offset)
 {
     const QString text = ListStatements::searchText(query);
     std::optional<QList<qint64>> matches;
+    // The store reads through a memory map once a search tests every body.
+    if (ListStatements::Fast::scansBodies(query))
+        raw.exec("PRAGMA mmap_size=" + QByteArray::number(SQLiteConnection::mapSize));
     if (const std::optional<Statement> prescan = ListStatements::Fast::prescan(query, text)) {
         matches = raw.integers(prescan->sql, prescan->values);
         if (matches->isEmpty())

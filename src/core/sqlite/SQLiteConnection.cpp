@@ -97,10 +97,6 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         // A page cache that holds the indexes of a large library (SQLite's default is 2 MB): list
         // queries walk them, and bulk writes update the full-text index through them.
         execute("PRAGMA cache_size=-32768");
-        // Pages read through a memory map rather than copied in by a system call each: a search that
-        // tests every body reads all of them, far more than the page cache holds. Only reads use the
-        // map (SQLite still writes through the file), and SQLite caps the size it maps.
-        execute("PRAGMA mmap_size=2147483648");
     } catch (...) {
         for (sqlite3_stmt* statement : std::as_const(m_statements))
             sqlite3_finalize(statement);
@@ -125,6 +121,16 @@ QString SQLiteConnection::message() const
     if (!m_db)
         return QStringLiteral("词库连接已关闭");
     return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+void SQLiteConnection::mapForScans()
+{
+    if (m_mapped)
+        return;
+    // Only reads use the map (SQLite still writes through the file), SQLite caps the size it maps, and
+    // it changes nothing while a page of the file is in use.
+    execute("PRAGMA mmap_size=" + QByteArray::number(mapSize));
+    m_mapped = true;
 }
 
 qint64 SQLiteConnection::changes() const

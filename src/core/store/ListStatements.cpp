@@ -207,6 +207,12 @@ const QByteArrayList& Fast::indexes()
     return names;
 }
 
+bool Fast::scansBodies(const LibraryQuery& query)
+{
+    const QString text = searchText(query);
+    return !text.isEmpty() && !query.entryID && isShortSearch(text);
+}
+
 std::optional<Statement> Fast::prescan(const LibraryQuery& query, const QString& text)
 {
     if (text.isEmpty() || query.entryID)
