@@ -80,6 +80,9 @@ public:
     Entry revert(const QString& id, qint64 historyID, qint64 expectedRevision, const QString& actor);
     void markOpened(const QString& id);
     qint64 emptyTrash(const QString& actor);
+    // emptyTrash by its plain steps: every live entry and every history snapshot decoded, the entries
+    // deleted with the member rows in place. Slower, the same file afterwards; kept to prove it so.
+    qint64 emptyTrashReadingEveryRow(const QString& actor);
 
     // Imports and backups.
     ImportResult importBatch(const ImportBatch& batch, const QString& actor);
@@ -112,6 +115,7 @@ private:
     void firstRun(bool seed);
     void refreshTitleKeys();
 
+    qint64 emptyTrashSteps(const QString& actor, bool everyRow);
     Entry createLocked(const EntryDraft& draft, const QString& actor);
     void validateTitle(const QString& title, const QString& excludingID);
     void validateRelations(const QStringList& relatedIDs, const QString& selfID);
