@@ -300,6 +300,32 @@ void reads(const BenchLibrary& library, Harness::Table& table)
     }
 
     {
+        // The steps of the short search's body scan, raw, each on a connection of its own: SQLite's
+        // instr, our byte search, and the byte search with the file read through a memory map.
+        const QList<SQLValue> word{SQLValue::text(LibraryGenerator::shortWord())};
+        const struct {
+            const char* name;
+            const char* sql;
+            bool mapped;
+        } steps[] = {
+            {"body scan: instr, 2 characters", "SELECT rowid FROM entries_fts WHERE instr(body,?)>0", false},
+            {"body scan: byte_instr", "SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", false},
+            {"body scan: byte_instr, memory map", "SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", true},
+        };
+        for (const auto& step : steps) {
+            RawDatabase own(library.libraryPath);
+            if (step.mapped)
+                own.exec("PRAGMA mmap_size=" + QByteArray::number(SQLiteConnection::mapSize));
+            Harness::Row row;
+            row.scenario = QString::fromLatin1(step.name);
+            row.entries = n;
+            qsizetype found = 0;
+            row.ours = Harness::medianMs([&] { found = own.integers(step.sql, word).size(); });
+            row.rate = QStringLiteral("%1 rows (raw, no page)").arg(found);
+            table.add(row);
+        }
+    }
+    {
         Harness::Row row;
         row.scenario = QStringLiteral("stats()");
         row.entries = n;

@@ -167,6 +167,7 @@ private slots:
         QTest::newRow("payload without related ids")
             << QStringLiteral("UPDATE entries SET payload=json_remove(payload,'$.content.relatedIDs') WHERE id='L'");
         QTest::newRow("related id escaped") << QStringLiteral(R"(UPDATE entries SET payload=replace(payload,'"T"','"T"') WHERE id='A')");
+        QTest::newRow("search row written by another program") << QStringLiteral("UPDATE entries_fts SET body='other' WHERE id='A'");
         QTest::newRow("snapshot names a purged entry twice")
             << QStringLiteral(R"(UPDATE history SET snapshot=replace(snapshot,'"T"','"T","T"') WHERE entry_id='A')");
     }

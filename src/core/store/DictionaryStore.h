@@ -119,7 +119,9 @@ private:
     Entry createLocked(const EntryDraft& draft, const QString& actor);
     void validateTitle(const QString& title, const QString& excludingID);
     void validateRelations(const QStringList& relatedIDs, const QString& selfID);
-    void save(const Entry& entry, const QString& action, const QString& actor);
+    // With `keepSameSearchRow`, a full-text row that already holds the entry's id and search text is
+    // left as it is rather than deleted and written again (the same row either way).
+    void save(const Entry& entry, const QString& action, const QString& actor, bool keepSameSearchRow = false);
     void saveCollection(const ReadingCollection& collection);
     static QStringList unique(const QStringList& ids);
     ImportResult importLocked(const ImportBatch& batch, const QString& actor);

@@ -110,7 +110,8 @@ qint64 DictionaryStore::emptyTrashSteps(const QString& actor, bool everyRow)
                     throw LibraryError::invalid(QStringLiteral("词条的版本号已到上限，无法继续修改。"));
                 entry.revision += 1;
                 entry.updatedAt = now();
-                save(entry, QStringLiteral("purge-relations"), actor);
+                // Related ids are not part of the search text: the full-text row stays as it is.
+                save(entry, QStringLiteral("purge-relations"), actor, !everyRow);
             }
         }
 
