@@ -96,7 +96,7 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         execute("PRAGMA foreign_keys=ON");
         // A page cache that holds the indexes of a large library (SQLite's default is 2 MB): list
         // queries walk them, and bulk writes update the full-text index through them.
-        execute("PRAGMA cache_size=-32768");
+        execute("PRAGMA cache_size=" + QByteArray::number(cacheKiB));
     } catch (...) {
         for (sqlite3_stmt* statement : std::as_const(m_statements))
             sqlite3_finalize(statement);

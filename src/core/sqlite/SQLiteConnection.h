@@ -21,6 +21,8 @@ struct sqlite3_stmt;
 class SQLiteConnection {
 public:
     static constexpr int cacheLimit = 64;
+    // The page cache, as SQLite's cache_size counts it (negative: KiB).
+    static constexpr qint64 cacheKiB = -32 * 1024;
 
     // Opens `path` (a file path or exactly ":memory:"), creating the file's folder first.
     explicit SQLiteConnection(const QString& path);

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The page cache while emptying the trash, as SQLite counts it (negative: KiB).
+constexpr qint64 bulkCacheKiB = -256 * 1024;
+
 // The ids without the purged ones, in their order; true when any was removed.
 bool removePurged(QStringList& ids, const QSet<QString>& purged)
 {
@@ -68,6 +71,20 @@ qint64 cursorOf(const SQLRow& row, QByteArrayView column)
 
 qint64 DictionaryStore::emptyTrash(const QString& actor)
 {
+    // The transaction rewrites a large part of a big library: with the usual page cache its pages
+    // would spill to the log and be read back from it, page by page. A larger cache for this call only.
+    std::lock_guard guard(m_lock);
+    m_db->execute("PRAGMA cache_size=" + QByteArray::number(bulkCacheKiB));
+    struct Restore {
+        SQLiteConnection& db;
+        ~Restore()
+        {
+            try {
+                db.execute("PRAGMA cache_size=" + QByteArray::number(SQLiteConnection::cacheKiB));
+            } catch (...) {
+            }
+        }
+    } restore{*m_db};
     return emptyTrashSteps(actor, false);
 }
 
