@@ -112,10 +112,12 @@ qint64 DictionaryStore::emptyTrashSteps(const QString& actor, bool everyRow)
         // Live entries, those that may name a purged entry. Each page is read completely before any of
         // its entries is written back.
         for (qint64 cursor = 0;;) {
-            const QList<SQLRow> page = m_db->rows("SELECT rowid AS cursor,payload FROM entries WHERE deleted_at IS NULL AND "
-                                                  "rowid>? AND "
-                                                  + mayName("payload") + " ORDER BY rowid LIMIT 200",
-                                                  {SQLValue::integer(cursor)});
+            // Read in rowid order from the cursor on (NOT INDEXED): through an index on deleted_at
+            // every page would test every live entry again before sorting.
+            const QList<SQLRow> page =
+                m_db->rows(QByteArray("SELECT rowid AS cursor,payload FROM entries") + (everyRow ? "" : " NOT INDEXED")
+                               + " WHERE deleted_at IS NULL AND rowid>? AND " + mayName("payload") + " ORDER BY rowid LIMIT 200",
+                           {SQLValue::integer(cursor)});
             if (page.isEmpty())
                 break;
             for (const SQLRow& row : page) {
