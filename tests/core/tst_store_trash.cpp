@@ -166,7 +166,12 @@ private slots:
         QTest::newRow("member row of a missing entry") << QStringLiteral("INSERT INTO collection_entries VALUES('%1','missing',7)");
         QTest::newRow("payload without related ids")
             << QStringLiteral("UPDATE entries SET payload=json_remove(payload,'$.content.relatedIDs') WHERE id='L'");
-        QTest::newRow("related id escaped") << QStringLiteral(R"(UPDATE entries SET payload=replace(payload,'"T"','"T"') WHERE id='A')");
+        QTest::newRow("related id escaped") << QStringLiteral(R"(UPDATE entries SET payload=replace(payload,'"T"','"\u0054"') WHERE id='A')");
+        // The decoder takes the last of two members with one name; SQLite's paths take the first.
+        QTest::newRow("payload with two related-id members")
+            << QStringLiteral(R"(UPDATE entries SET payload=replace(payload,'"relatedIDs":[]','"relatedIDs":[],"relatedIDs":["T"]') WHERE id='L')");
+        QTest::newRow("snapshot with two related-id members")
+            << QStringLiteral(R"(UPDATE history SET snapshot=replace(snapshot,'"relatedIDs":[]','"relatedIDs":[],"relatedIDs":["T"]') WHERE entry_id='L')");
         QTest::newRow("search row written by another program") << QStringLiteral("UPDATE entries_fts SET body='other' WHERE id='A'");
         QTest::newRow("snapshot names a purged entry twice")
             << QStringLiteral(R"(UPDATE history SET snapshot=replace(snapshot,'"T"','"T","T"') WHERE entry_id='A')");

@@ -20,13 +20,15 @@ bool removePurged(QStringList& ids, const QSet<QString>& purged)
 }
 
 // Whether the entry JSON in `column` may name an id of temp.purged_ids among its related ids. A
-// text stored as the store writes it (valid JSON with an array at content.relatedIDs) is tested in SQL;
-// any other text is read as a candidate, so that the decoder reports what it cannot read.
+// text stored as the store writes it (valid JSON with an array at content.relatedIDs) is a candidate
+// when any text value in it, under any key, is a purged id: the decoder takes the last of two members
+// with one name where SQLite's paths take the first, so only the whole tree tells. Any other text is
+// read as a candidate, so that the decoder reports what it cannot read.
 QByteArray mayNamePurged(const QByteArray& column)
 {
     return "CASE WHEN json_valid(" + column + ") AND json_type(" + column + ",'$.content.relatedIDs')='array' "
-        "THEN EXISTS(SELECT 1 FROM json_each(" + column + ",'$.content.relatedIDs') r "
-        "WHERE r.value IN (SELECT id FROM temp.purged_ids)) ELSE 1 END";
+        "THEN EXISTS(SELECT 1 FROM json_tree(" + column + ") t "
+        "WHERE t.type='text' AND t.atom IN (SELECT id FROM temp.purged_ids)) ELSE 1 END";
 }
 
 // Deletes the trashed entries, once no member row names one.
