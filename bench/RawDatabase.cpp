@@ -1,5 +1,7 @@
 #include "RawDatabase.h"
 
+#include "core/sqlite/TextSearch.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -13,6 +15,9 @@ RawDatabase::RawDatabase(const QString& path)
         != SQLITE_OK)
         fail("open");
     sqlite3_busy_timeout(m_db, 5000);
+    // The byte search functions the store's fast statements use.
+    if (TextSearch::registerFunctions(m_db) != SQLITE_OK)
+        fail("register functions");
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");

@@ -4,6 +4,7 @@
 #include "RawDatabase.h"
 #include "Scenarios.h"
 
+#include "core/sqlite/SQLiteConnection.h"
 #include "core/store/DictionaryStore.h"
 #include "core/store/ListStatements.h"
 
@@ -55,6 +56,9 @@ void runFast(RawDatabase& raw, const LibraryQuery& query, qint64 offset)
 {
     const QString text = ListStatements::searchText(query);
     std::optional<QList<qint64>> matches;
+    // The store reads through a memory map once a search tests every body.
+    if (ListStatements::Fast::scansBodies(query))
+        raw.exec("PRAGMA mmap_size=" + QByteArray::number(SQLiteConnection::mapSize));
     if (const std::optional<Statement> prescan = ListStatements::Fast::prescan(query, text)) {
         matches = raw.integers(prescan->sql, prescan->values);
         if (matches->isEmpty())
@@ -295,6 +299,32 @@ void reads(const BenchLibrary& library, Harness::Table& table)
         }
     }
 
+    {
+        // The steps of the short search's body scan, raw, each on a connection of its own: SQLite's
+        // instr, our byte search, and the byte search with the file read through a memory map.
+        const QList<SQLValue> word{SQLValue::text(LibraryGenerator::shortWord())};
+        const struct {
+            const char* name;
+            const char* sql;
+            bool mapped;
+        } steps[] = {
+            {"body scan: instr, 2 characters", "SELECT rowid FROM entries_fts WHERE instr(body,?)>0", false},
+            {"body scan: byte_instr", "SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", false},
+            {"body scan: byte_instr, memory map", "SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", true},
+        };
+        for (const auto& step : steps) {
+            RawDatabase own(library.libraryPath);
+            if (step.mapped)
+                own.exec("PRAGMA mmap_size=" + QByteArray::number(SQLiteConnection::mapSize));
+            Harness::Row row;
+            row.scenario = QString::fromLatin1(step.name);
+            row.entries = n;
+            qsizetype found = 0;
+            row.ours = Harness::medianMs([&] { found = own.integers(step.sql, word).size(); });
+            row.rate = QStringLiteral("%1 rows (raw, no page)").arg(found);
+            table.add(row);
+        }
+    }
     {
         Harness::Row row;
         row.scenario = QStringLiteral("stats()");

@@ -235,20 +235,36 @@ void writes(const BenchLibrary& library, const QString& workFolder, Harness::Tab
             DictionaryStore store(work, false, fixedClock());
             ours = Harness::onceMs([&] { purged = store.emptyTrash(QStringLiteral("desktop")); });
         }
-        const QString rawWork = copyOf(library.libraryPath, workFolder + QStringLiteral("/trash-raw.sqlite"));
-        RawDatabase raw(rawWork);
-        const double rawMs = Harness::onceMs([&] {
-            raw.exec("BEGIN IMMEDIATE");
-            raw.rows("SELECT id FROM entries WHERE deleted_at IS NOT NULL");
-            raw.exec("DELETE FROM history WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
-            raw.exec("DELETE FROM entries_fts WHERE id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
-            raw.exec("DELETE FROM collection_entries WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
-            raw.exec("DELETE FROM entries WHERE deleted_at IS NOT NULL");
-            raw.exec("COMMIT");
-        });
-        table.add({QStringLiteral("emptyTrash (10% trashed)"), library.entries, ours, rawMs, rawMs, {},
+        // The deletes as given, and with the remaining member rows set aside while the entries go (no
+        // foreign-key check then scans collection_entries) and the store's larger page cache, each on a
+        // fresh copy.
+        const auto rawDeletes = [&](const QString& name, bool setAside) {
+            const QString rawWork = copyOf(library.libraryPath, workFolder + name);
+            RawDatabase raw(rawWork);
+            if (setAside)
+                raw.exec("PRAGMA cache_size=-262144");  // the store's page cache while it empties the trash
+            const double ms = Harness::onceMs([&] {
+                raw.exec("BEGIN IMMEDIATE");
+                raw.rows("SELECT id FROM entries WHERE deleted_at IS NOT NULL");
+                raw.exec("DELETE FROM history WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
+                raw.exec("DELETE FROM entries_fts WHERE id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
+                raw.exec("DELETE FROM collection_entries WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
+                if (setAside) {
+                    raw.exec("CREATE TEMP TABLE kept AS SELECT rowid AS r,collection_id,entry_id,position FROM collection_entries");
+                    raw.exec("DELETE FROM collection_entries");
+                }
+                raw.exec("DELETE FROM entries WHERE deleted_at IS NOT NULL");
+                if (setAside)
+                    raw.exec("INSERT INTO collection_entries(rowid,collection_id,entry_id,position) SELECT * FROM kept ORDER BY r");
+                raw.exec("COMMIT");
+            });
+            return std::pair(ms, rawWork);
+        };
+        const auto [literalMs, literalWork] = rawDeletes(QStringLiteral("/trash-raw.sqlite"), false);
+        const auto [fastMs, fastWork] = rawDeletes(QStringLiteral("/trash-raw-fast.sqlite"), true);
+        table.add({QStringLiteral("emptyTrash (10% trashed)"), library.entries, ours, literalMs, fastMs, {},
                    QStringLiteral("%1 purged").arg(purged)});
-        for (const QString& path : {work, rawWork}) {
+        for (const QString& path : {work, literalWork, fastWork}) {
             for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
                 QFile::remove(path + suffix);
         }

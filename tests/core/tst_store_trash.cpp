@@ -2,6 +2,8 @@
 #include "StoreTestTools.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -153,6 +155,51 @@ private slots:
         QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM history WHERE action='purge-relations'")), 450);
         QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM entries WHERE revision=2")), 450);
         QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM history WHERE snapshot LIKE '%gone%'")), 0);
+    }
+
+    // The file after emptyTrash is the file its plain steps leave, on texts as the store writes them
+    // and on texts and rows that only another program leaves.
+    void sameFileAsThePlainSteps_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as stored") << QString();
+        QTest::newRow("member row of a missing entry") << QStringLiteral("INSERT INTO collection_entries VALUES('%1','missing',7)");
+        QTest::newRow("payload without related ids")
+            << QStringLiteral("UPDATE entries SET payload=json_remove(payload,'$.content.relatedIDs') WHERE id='L'");
+        QTest::newRow("related id escaped") << QStringLiteral(R"(UPDATE entries SET payload=replace(payload,'"T"','"\u0054"') WHERE id='A')");
+        // The decoder takes the last of two members with one name; SQLite's paths take the first.
+        QTest::newRow("payload with two related-id members")
+            << QStringLiteral(R"(UPDATE entries SET payload=replace(payload,'"relatedIDs":[]','"relatedIDs":[],"relatedIDs":["T"]') WHERE id='L')");
+        QTest::newRow("snapshot with two related-id members")
+            << QStringLiteral(R"(UPDATE history SET snapshot=replace(snapshot,'"relatedIDs":[]','"relatedIDs":[],"relatedIDs":["T"]') WHERE entry_id='L')");
+        QTest::newRow("search row written by another program") << QStringLiteral("UPDATE entries_fts SET body='other' WHERE id='A'");
+        QTest::newRow("snapshot names a purged entry twice")
+            << QStringLiteral(R"(UPDATE history SET snapshot=replace(snapshot,'"T"','"T","T"') WHERE entry_id='A')");
+    }
+
+    void sameFileAsThePlainSteps()
+    {
+        QFETCH(QString, change);
+        Fixture f;
+        f.store->update(QStringLiteral("L"), {}, f.store->entry(QStringLiteral("L")).revision, QStringLiteral("desktop"));
+        f.store.reset();
+        if (!change.isEmpty()) {
+            TestSupport::OtherConnection other(f.library.path());
+            other.exec(change.contains(u'%') ? change.arg(f.untouchedID) : change);
+        }
+        QTemporaryDir copyFolder;
+        const QString copy = copyFolder.filePath(QStringLiteral("copy.sqlite"));
+        QVERIFY(QFile::copy(f.library.path(), copy));
+
+        DictionaryStore::Options options;
+        options.clock = f.clock.clock();
+        QCOMPARE(f.library.open(f.clock)->emptyTrash(QStringLiteral("desktop")), 2);
+        QCOMPARE(DictionaryStore(copy, false, options).emptyTrashReadingEveryRow(QStringLiteral("desktop")), 2);
+        TestSupport::OtherConnection fast(f.library.path());
+        TestSupport::OtherConnection plain(copy);
+        const QString dump = StoreTest::dump(fast.handle());
+        QVERIFY(dump.contains(QStringLiteral("purge-relations")));
+        QCOMPARE(dump, StoreTest::dump(plain.handle()));
     }
 
     void failuresLeaveTheTrashFull_data()

@@ -1,9 +1,9 @@
 #include "core/sqlite/SQLiteConnection.h"
 
 #include "core/model/LibraryError.h"
+#include "core/sqlite/TextSearch.h"
 #include "core/support/DescribedError.h"
 #include "core/support/FilePaths.h"
-
 
 #include <sqlite3.h>
 
@@ -89,12 +89,14 @@ SQLiteConnection::SQLiteConnection(const QString& path)
     m_db = handle;
     sqlite3_busy_timeout(m_db, 5000);
     try {
+        if (TextSearch::registerFunctions(m_db) != SQLITE_OK)
+            throw LibraryError::database(message());
         execute("PRAGMA journal_mode=WAL");
         execute("PRAGMA synchronous=NORMAL");
         execute("PRAGMA foreign_keys=ON");
         // A page cache that holds the indexes of a large library (SQLite's default is 2 MB): list
         // queries walk them, and bulk writes update the full-text index through them.
-        execute("PRAGMA cache_size=-32768");
+        execute("PRAGMA cache_size=" + QByteArray::number(cacheKiB));
     } catch (...) {
         for (sqlite3_stmt* statement : std::as_const(m_statements))
             sqlite3_finalize(statement);
@@ -119,6 +121,16 @@ QString SQLiteConnection::message() const
     if (!m_db)
         return QStringLiteral("词库连接已关闭");
     return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+void SQLiteConnection::mapForScans()
+{
+    if (m_mapped)
+        return;
+    // Only reads use the map (SQLite still writes through the file), SQLite caps the size it maps, and
+    // it changes nothing while a page of the file is in use.
+    execute("PRAGMA mmap_size=" + QByteArray::number(mapSize));
+    m_mapped = true;
 }
 
 qint64 SQLiteConnection::changes() const

@@ -21,6 +21,8 @@ struct sqlite3_stmt;
 class SQLiteConnection {
 public:
     static constexpr int cacheLimit = 64;
+    // The page cache, as SQLite's cache_size counts it (negative: KiB).
+    static constexpr qint64 cacheKiB = -32 * 1024;
 
     // Opens `path` (a file path or exactly ":memory:"), creating the file's folder first.
     explicit SQLiteConnection(const QString& path);
@@ -40,6 +42,13 @@ public:
     // The first value of the first row as a decimal integer; 0 for no row, NULL or unreadable text.
     qint64 scalar(const QByteArray& sql, const QList<SQLValue>& values = {});
 
+    // From now on, reads pages through a memory map rather than copying each one in with a system call:
+    // for statements that read far more of a large file than the page cache holds (a search that tests
+    // every body). Not the default: a fresh map makes the first touch of every page a page fault, which
+    // slows the short reads of a newly opened library.
+    void mapForScans();
+    static constexpr qint64 mapSize = qint64(2) * 1024 * 1024 * 1024;
+
     // Number of statements held in the cache (for tests).
     qsizetype cachedStatementCount() const { return m_statements.size(); }
     // Rows changed by the most recent INSERT, UPDATE or DELETE.
@@ -56,4 +65,5 @@ private:
 
     sqlite3* m_db = nullptr;
     QHash<QByteArray, sqlite3_stmt*> m_statements;
+    bool m_mapped = false;
 };

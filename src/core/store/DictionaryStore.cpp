@@ -1,6 +1,7 @@
 #include "core/store/DictionaryStore.h"
 
 #include "core/model/LibraryError.h"
+#include "core/store/CollectionCache.h"
 #include "core/store/FastOrLiteral.h"
 #include "core/support/TextRules.h"
 
@@ -82,7 +83,8 @@ DictionaryStore::DictionaryStore(const QString& path, bool seed, Options options
       m_db(std::make_unique<SQLiteConnection>(path)),
       m_clock(options.clock ? std::move(options.clock) : systemClock()),
       m_loadSeed(std::move(options.loadSeed)),
-      m_schemaIndexes(std::make_unique<SchemaIndexes>())
+      m_schemaIndexes(std::make_unique<SchemaIndexes>()),
+      m_collectionCache(std::make_unique<CollectionCache>())
 {
     migrate();
     if (m_db->scalar("SELECT COUNT(*) FROM metadata WHERE key='initialized'") == 0)

@@ -26,6 +26,7 @@
 #include <optional>
 #include <type_traits>
 
+class CollectionCache;
 class SchemaIndexes;
 
 // The handle of one open library file.
@@ -79,6 +80,9 @@ public:
     Entry revert(const QString& id, qint64 historyID, qint64 expectedRevision, const QString& actor);
     void markOpened(const QString& id);
     qint64 emptyTrash(const QString& actor);
+    // emptyTrash by its plain steps: every live entry and every history snapshot decoded, the entries
+    // deleted with the member rows in place. Slower, the same file afterwards; kept to prove it so.
+    qint64 emptyTrashReadingEveryRow(const QString& actor);
 
     // Imports and backups.
     ImportResult importBatch(const ImportBatch& batch, const QString& actor);
@@ -111,10 +115,13 @@ private:
     void firstRun(bool seed);
     void refreshTitleKeys();
 
+    qint64 emptyTrashSteps(const QString& actor, bool everyRow);
     Entry createLocked(const EntryDraft& draft, const QString& actor);
     void validateTitle(const QString& title, const QString& excludingID);
     void validateRelations(const QStringList& relatedIDs, const QString& selfID);
-    void save(const Entry& entry, const QString& action, const QString& actor);
+    // With `keepSameSearchRow`, a full-text row that already holds the entry's id and search text is
+    // left as it is rather than deleted and written again (the same row either way).
+    void save(const Entry& entry, const QString& action, const QString& actor, bool keepSameSearchRow = false);
     void saveCollection(const ReadingCollection& collection);
     static QStringList unique(const QStringList& ids);
     ImportResult importLocked(const ImportBatch& batch, const QString& actor);
@@ -142,6 +149,7 @@ private:
     std::function<SeedContent()> m_loadSeed;
     std::atomic<qint64> m_literalFallbacks{0};
     std::unique_ptr<SchemaIndexes> m_schemaIndexes;
+    std::unique_ptr<CollectionCache> m_collectionCache;
 };
 
 template <typename Body>

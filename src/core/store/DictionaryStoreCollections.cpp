@@ -1,6 +1,7 @@
 // Reading collections: reading them, and the one writer of their rows.
 #include "core/store/DictionaryStore.h"
 
+#include "core/store/CollectionCache.h"
 #include "core/store/FastOrLiteral.h"
 #include "core/store/SummaryStatements.h"
 #include "core/model/LibraryJSON.h"
@@ -12,8 +13,8 @@ QList<ReadingCollection> DictionaryStore::collections(bool includeTrash)
 {
     return withReadTransaction([&] {
         QList<ReadingCollection> result;
-        m_db->forEachRow("SELECT payload FROM collections ORDER BY rowid", {}, [&result](const SQLRow& row) {
-            result.append(ReadingCollection::fromJson(LibraryJSON::parse(QByteArrayView(row.bytes("payload").value_or(QByteArray())))));
+        m_db->forEachRow("SELECT payload FROM collections ORDER BY rowid", {}, [&](const SQLRow& row) {
+            result.append(m_collectionCache->decode(row.bytes("payload").value_or(QByteArray())));
         });
         if (includeTrash)
             return result;

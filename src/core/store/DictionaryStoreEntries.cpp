@@ -70,7 +70,7 @@ void DictionaryStore::validateRelations(const QStringList& relatedIDs, const QSt
     }
 }
 
-void DictionaryStore::save(const Entry& entry, const QString& action, const QString& actor)
+void DictionaryStore::save(const Entry& entry, const QString& action, const QString& actor, bool keepSameSearchRow)
 {
     const QByteArray payload = LibraryJSON::bytes(entry.toJson());
     const EntryDraft& content = entry.content;
@@ -91,9 +91,25 @@ void DictionaryStore::save(const Entry& entry, const QString& action, const QStr
          entry.deletedAt ? SQLValue::real(*entry.deletedAt) : SQLValue::null(), SQLValue::integer(entry.revision),
          SQLValue::text(payload)});
     const qint64 rowid = m_db->scalar("SELECT rowid FROM entries WHERE id=?", {SQLValue::text(entry.id)});
-    m_db->execute("DELETE FROM entries_fts WHERE rowid=?", {SQLValue::integer(rowid)});
-    m_db->execute("INSERT INTO entries_fts(rowid,id,body) VALUES(?,?,?)",
-                  {SQLValue::integer(rowid), SQLValue::text(entry.id), SQLValue::text(content.searchText())});
+    const QString body = content.searchText();
+    bool sameSearchRow = false;
+    if (keepSameSearchRow) {
+        // Compared here, not in SQL: a condition on a full-text column can be read as a query.
+        // The row reader stops at a NUL byte: the stored sizes make sure nothing follows one.
+        const QList<SQLRow> stored = m_db->rows("SELECT id,body,length(CAST(id AS BLOB)) AS id_size,"
+                                                "length(CAST(body AS BLOB)) AS body_size FROM entries_fts WHERE rowid=?",
+                                                {SQLValue::integer(rowid)});
+        const QByteArray id = entry.id.toUtf8();
+        const QByteArray text = body.toUtf8();
+        sameSearchRow = stored.size() == 1 && stored.first().bytes("id") == id && stored.first().bytes("body") == text
+            && stored.first().bytes("id_size") == QByteArray::number(id.size())
+            && stored.first().bytes("body_size") == QByteArray::number(text.size());
+    }
+    if (!sameSearchRow) {
+        m_db->execute("DELETE FROM entries_fts WHERE rowid=?", {SQLValue::integer(rowid)});
+        m_db->execute("INSERT INTO entries_fts(rowid,id,body) VALUES(?,?,?)",
+                      {SQLValue::integer(rowid), SQLValue::text(entry.id), SQLValue::text(body)});
+    }
     m_db->execute("INSERT INTO history(entry_id,action,actor,timestamp,snapshot) VALUES(?,?,?,?,?)",
                   {SQLValue::text(entry.id), SQLValue::text(action), SQLValue::text(actor), SQLValue::real(now()),
                    SQLValue::text(payload)});

@@ -12,6 +12,10 @@
 EntryPage DictionaryStore::list(const LibraryQuery& query)
 {
     const double time = now();
+    if (ListStatements::Fast::scansBodies(query)) {
+        std::lock_guard guard(m_lock);
+        m_db->mapForScans();
+    }
     return withReadTransaction([&] {
         return fastOrLiteral(*m_db, *m_schemaIndexes, ListStatements::Fast::indexes(), m_literalFallbacks, "list",
                              [&] { return ListStatements::listFast(*m_db, query, time); },

@@ -10,10 +10,53 @@
 
 namespace {
 
+// The page cache while emptying the trash, as SQLite counts it (negative: KiB).
+constexpr qint64 bulkCacheKiB = -256 * 1024;
+
 // The ids without the purged ones, in their order; true when any was removed.
 bool removePurged(QStringList& ids, const QSet<QString>& purged)
 {
     return ids.removeIf([&purged](const QString& id) { return purged.contains(id); }) > 0;
+}
+
+// Whether the entry JSON in `column` may name an id of temp.purged_ids among its related ids. A
+// text stored as the store writes it (valid JSON with an array at content.relatedIDs) is a candidate
+// when any text value in it, under any key, is a purged id: the decoder takes the last of two members
+// with one name where SQLite's paths take the first, so only the whole tree tells. Any other text is
+// read as a candidate, so that the decoder reports what it cannot read.
+QByteArray mayNamePurged(const QByteArray& column)
+{
+    return "CASE WHEN json_valid(" + column + ") AND json_type(" + column + ",'$.content.relatedIDs')='array' "
+        "THEN EXISTS(SELECT 1 FROM json_tree(" + column + ") t "
+        "WHERE t.type='text' AND t.atom IN (SELECT id FROM temp.purged_ids)) ELSE 1 END";
+}
+
+// Deletes the trashed entries, once no member row names one.
+//
+// Deleting an entry makes SQLite look for member rows that name it, and collection_entries has no
+// index on entry_id: each look scans the whole table. So the remaining member rows are set aside while
+// the entries go, and put back as they were, rowids included: each look meets an empty table. Only
+// when nothing could make putting them back fail or act (every row names an existing collection and a
+// live entry, and there are no triggers); otherwise the delete runs as it is.
+void deletePurgedEntries(SQLiteConnection& db)
+{
+    const bool setAside = db.scalar("SELECT NOT EXISTS(SELECT 1 FROM sqlite_schema WHERE type='trigger') AND NOT EXISTS("
+                                    "SELECT 1 FROM collection_entries ce WHERE "
+                                    "NOT EXISTS(SELECT 1 FROM entries e WHERE e.id=ce.entry_id AND e.deleted_at IS NULL) OR "
+                                    "NOT EXISTS(SELECT 1 FROM collections c WHERE c.id=ce.collection_id))")
+        == 1;
+    if (!setAside) {
+        db.execute("DELETE FROM entries WHERE deleted_at IS NOT NULL");
+        return;
+    }
+    db.execute("CREATE TEMP TABLE IF NOT EXISTS kept_members(member_rowid INTEGER PRIMARY KEY,collection_id,entry_id,position)");
+    db.execute("DELETE FROM temp.kept_members");
+    db.execute("INSERT INTO temp.kept_members SELECT rowid,collection_id,entry_id,position FROM collection_entries");
+    db.execute("DELETE FROM collection_entries");
+    db.execute("DELETE FROM entries WHERE deleted_at IS NOT NULL");
+    db.execute("INSERT INTO collection_entries(rowid,collection_id,entry_id,position) "
+               "SELECT member_rowid,collection_id,entry_id,position FROM temp.kept_members ORDER BY member_rowid");
+    db.execute("DELETE FROM temp.kept_members");
 }
 
 // The keyset value of a row; the columns read are integer keys, so a failure means a broken file.
@@ -30,6 +73,32 @@ qint64 cursorOf(const SQLRow& row, QByteArrayView column)
 
 qint64 DictionaryStore::emptyTrash(const QString& actor)
 {
+    // The transaction rewrites a large part of a big library: with the usual page cache its pages
+    // would spill to the log and be read back from it, page by page. A larger cache for this call only.
+    std::lock_guard guard(m_lock);
+    m_db->execute("PRAGMA cache_size=" + QByteArray::number(bulkCacheKiB));
+    struct Restore {
+        SQLiteConnection& db;
+        ~Restore()
+        {
+            try {
+                db.execute("PRAGMA cache_size=" + QByteArray::number(SQLiteConnection::cacheKiB));
+            } catch (...) {
+            }
+        }
+    } restore{*m_db};
+    return emptyTrashSteps(actor, false);
+}
+
+qint64 DictionaryStore::emptyTrashReadingEveryRow(const QString& actor)
+{
+    return emptyTrashSteps(actor, true);
+}
+
+qint64 DictionaryStore::emptyTrashSteps(const QString& actor, bool everyRow)
+{
+    // Which rows the passes below decode: with `everyRow`, all of them.
+    const auto mayName = [everyRow](const QByteArray& column) { return everyRow ? QByteArray("1") : mayNamePurged(column); };
     return withWriteTransaction([&]() -> qint64 {
         QSet<QString> purged;
         for (const SQLRow& row : m_db->rows("SELECT id FROM entries WHERE deleted_at IS NOT NULL"))
@@ -37,11 +106,20 @@ qint64 DictionaryStore::emptyTrash(const QString& actor)
         if (purged.isEmpty())
             return 0;
 
-        // Live entries. Each page is read completely before any of its entries is written back.
+        // The purged ids for the statements below, which find the texts that name one of them.
+        m_db->execute("CREATE TEMP TABLE IF NOT EXISTS purged_ids(id TEXT PRIMARY KEY) WITHOUT ROWID");
+        m_db->execute("DELETE FROM temp.purged_ids");
+        m_db->execute("INSERT INTO temp.purged_ids SELECT id FROM entries WHERE deleted_at IS NOT NULL");
+
+        // Live entries, those that may name a purged entry. Each page is read completely before any of
+        // its entries is written back.
         for (qint64 cursor = 0;;) {
-            const QList<SQLRow> page = m_db->rows(
-                "SELECT rowid AS cursor,payload FROM entries WHERE deleted_at IS NULL AND rowid>? ORDER BY rowid LIMIT 200",
-                {SQLValue::integer(cursor)});
+            // Read in rowid order from the cursor on (NOT INDEXED): through an index on deleted_at
+            // every page would test every live entry again before sorting.
+            const QList<SQLRow> page =
+                m_db->rows(QByteArray("SELECT rowid AS cursor,payload FROM entries") + (everyRow ? "" : " NOT INDEXED")
+                               + " WHERE deleted_at IS NULL AND rowid>? AND " + mayName("payload") + " ORDER BY rowid LIMIT 200",
+                           {SQLValue::integer(cursor)});
             if (page.isEmpty())
                 break;
             for (const SQLRow& row : page) {
@@ -53,7 +131,8 @@ qint64 DictionaryStore::emptyTrash(const QString& actor)
                     throw LibraryError::invalid(QStringLiteral("词条的版本号已到上限，无法继续修改。"));
                 entry.revision += 1;
                 entry.updatedAt = now();
-                save(entry, QStringLiteral("purge-relations"), actor);
+                // Related ids are not part of the search text: the full-text row stays as it is.
+                save(entry, QStringLiteral("purge-relations"), actor, !everyRow);
             }
         }
 
@@ -65,8 +144,9 @@ qint64 DictionaryStore::emptyTrash(const QString& actor)
         m_db->execute("DELETE FROM history WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
 
         for (qint64 cursor = 0;;) {
-            const QList<SQLRow> page =
-                m_db->rows("SELECT id,snapshot FROM history WHERE id>? ORDER BY id LIMIT 200", {SQLValue::integer(cursor)});
+            const QList<SQLRow> page = m_db->rows(
+                "SELECT id,snapshot FROM history WHERE id>? AND " + mayName("snapshot") + " ORDER BY id LIMIT 200",
+                {SQLValue::integer(cursor)});
             if (page.isEmpty())
                 break;
             for (const SQLRow& row : page) {
@@ -82,7 +162,11 @@ qint64 DictionaryStore::emptyTrash(const QString& actor)
         m_db->execute("DELETE FROM entries_fts WHERE id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
         m_db->execute(
             "DELETE FROM collection_entries WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
-        m_db->execute("DELETE FROM entries WHERE deleted_at IS NOT NULL");
+        if (everyRow)
+            m_db->execute("DELETE FROM entries WHERE deleted_at IS NOT NULL");
+        else
+            deletePurgedEntries(*m_db);
+        m_db->execute("DELETE FROM temp.purged_ids");
         return qint64(purged.size());
     });
 }

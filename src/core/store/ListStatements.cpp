@@ -207,6 +207,12 @@ const QByteArrayList& Fast::indexes()
     return names;
 }
 
+bool Fast::scansBodies(const LibraryQuery& query)
+{
+    const QString text = searchText(query);
+    return !text.isEmpty() && !query.entryID && isShortSearch(text);
+}
+
 std::optional<Statement> Fast::prescan(const LibraryQuery& query, const QString& text)
 {
     if (text.isEmpty() || query.entryID)
@@ -214,11 +220,12 @@ std::optional<Statement> Fast::prescan(const LibraryQuery& query, const QString&
     if (!isShortSearch(text))
         return Statement{"SELECT rowid FROM entries_fts WHERE entries_fts MATCH ? ORDER BY rowid",
                          {SQLValue::text(ftsPhrase(text))}};
-    // lower() changes ASCII letters only: without any in the text, a match in the lowered body is
-    // a match of the same bytes in the body itself.
+    // byte_instr and byte_instr_lower (core/sqlite/TextSearch) give what instr() and
+    // instr(lower(),lower()) give, by a byte search. lower() changes ASCII letters only: without any in
+    // the text, a match in the lowered body is a match of the same bytes in the body itself.
     if (hasAsciiLetter(text))
-        return Statement{"SELECT rowid FROM entries_fts WHERE instr(lower(body),lower(?))>0", {SQLValue::text(text)}};
-    return Statement{"SELECT rowid FROM entries_fts WHERE instr(body,?)>0", {SQLValue::text(text)}};
+        return Statement{"SELECT rowid FROM entries_fts WHERE byte_instr_lower(body,?)>0", {SQLValue::text(text)}};
+    return Statement{"SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", {SQLValue::text(text)}};
 }
 
 Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std::optional<QList<qint64>>& matches)
@@ -231,7 +238,7 @@ Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std
     std::optional<Statement> search;
     if (!text.isEmpty() && query.entryID) {
         search = isShortSearch(text)
-            ? Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND instr(lower(f.body),lower(?))>0)",
+            ? Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND byte_instr_lower(f.body,?)>0)",
                         {SQLValue::text(text)}}
             : Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND f.entries_fts MATCH ?)",
                         {SQLValue::text(ftsPhrase(text))}};

@@ -69,6 +69,8 @@ public:
     // The statement that evaluates a search once, before the plan is made: the rowids of the matching
     // full-text rows, in ascending order. No value when the list has no search, or tests one entry.
     static std::optional<Statement> prescan(const LibraryQuery& query, const QString& text);
+    // Whether the prescan tests every body (a text too short for the trigram index).
+    static bool scansBodies(const LibraryQuery& query);
 
     // `matches` are the rowids the prescan returned, when there was one (never empty: a search that
     // matches nothing has no page to plan).
