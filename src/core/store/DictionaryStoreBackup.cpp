@@ -84,27 +84,41 @@ qint64 DictionaryStore::exportArchive(const QString& destinationPath)
 
     return withReadTransaction([&] {
         ArchiveWriter writer(destinationPath);
-        const QByteArray opening = QByteArrayLiteral("{\"schemaVersion\":1,\"exportedAt\":\"")
-            + LibraryJSON::formatDate(now()).toUtf8() + QByteArrayLiteral("\",\"entries\":[");
-        writer.write(opening);
+        // The file is written in large pieces: one system call per payload took a third of the export.
+        constexpr qsizetype pieceSize = 1 << 20;
+        QByteArray piece;
+        piece.reserve(pieceSize);
+        const auto write = [&](QByteArrayView bytes) {
+            if (piece.size() + bytes.size() > pieceSize && !piece.isEmpty()) {
+                writer.write(piece);
+                piece.resize(0);
+            }
+            if (bytes.size() >= pieceSize)
+                writer.write(bytes);
+            else
+                piece.append(bytes);
+        };
+        write(QByteArrayLiteral("{\"schemaVersion\":1,\"exportedAt\":\"") + LibraryJSON::formatDate(now()).toUtf8()
+              + QByteArrayLiteral("\",\"entries\":["));
 
-        // Payloads go from the row reader to the file one at a time, exactly as stored.
+        // Payloads go from the row reader to the file exactly as stored.
         qint64 count = 0;
         m_db->forEachRow("SELECT payload FROM entries ORDER BY rowid", {}, [&](const SQLRow& row) {
             if (count > 0)
-                writer.write(",");
-            writer.write(row.bytes("payload").value_or(QByteArray()));
+                write(",");
+            write(row.bytes("payload").value_or(QByteArray()));
             ++count;
         });
-        writer.write("],\"collections\":[");
+        write("],\"collections\":[");
         bool first = true;
         m_db->forEachRow("SELECT payload FROM collections ORDER BY rowid", {}, [&](const SQLRow& row) {
             if (!first)
-                writer.write(",");
-            writer.write(row.bytes("payload").value_or(QByteArray()));
+                write(",");
+            write(row.bytes("payload").value_or(QByteArray()));
             first = false;
         });
-        writer.write("]}\n");
+        write("]}\n");
+        writer.write(piece);
         writer.finish();
         return count;
     });
