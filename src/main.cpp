@@ -19,9 +19,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(AppIcon::icon());
     QtTranslations::install(application);
 
-    // kill and Ctrl+C quit through the same path as "退出".
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &application, &QCoreApplication::quit);
 
     // The one model is made before every window and goes after them.
     AppModel::Environment environment;
@@ -37,6 +35,9 @@ int main(int argc, char* argv[])
             window.flushViewState();
             model.prepareForQuit();
         });
+        // kill and Ctrl+C quit through the same path as "退出", without asking about unsaved notes:
+        // nobody may be there to answer.
+        QObject::connect(&termination, &TerminationSignals::received, &window, &MainWindow::quitWithoutAsking);
         window.show();
         // Polling for outside changes waits while the application is not active.
         window.raise();

@@ -236,6 +236,8 @@ private:
     void markOpened(const std::shared_ptr<DictionaryStore>& store, const QString& id);
     void pollOnce(quint64 loop);
     void schedulePoll(quint64 loop);
+    // Opens the library as start-up does, closing `previous` first when there is one.
+    void openLibrary(std::shared_ptr<DictionaryStore> previous, std::function<void()> done);
     void failStartup(const QString& message, const std::function<void()>& done);
     void finishStartup(const QString& libraryID, const std::function<void()>& done);
     QStringList navigationIDs() const;
@@ -285,6 +287,12 @@ private:
     qint64 m_reviewedThisSession = 0;
     QHash<QString, NoteDraft> m_noteDrafts;
     std::shared_ptr<DictionaryStore> m_store;
+    // The store whose lost file the poll has already reported.
+    std::weak_ptr<DictionaryStore> m_fileGoneReported;
+    // Set while the library is to be opened again after its file was replaced, moved or deleted, until
+    // an opening succeeds: "刷新词库" tries again after a failed one.
+    bool m_reopening = false;
+    bool m_opening = false;
 
     QTimer m_listTimer;
     qint64 m_listToken = 0;

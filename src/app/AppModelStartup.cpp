@@ -18,13 +18,28 @@ void AppModel::bootstrap(std::function<void()> done)
         return;
     }
     m_bootstrapped = true;
+    openLibrary({}, std::move(done));
+}
+
+void AppModel::openLibrary(std::shared_ptr<DictionaryStore> previous, std::function<void()> done)
+{
     std::function<std::shared_ptr<DictionaryStore>()> open = m_environment.openStore;
-    background<std::shared_ptr<DictionaryStore>>(this, std::move(open), [this, done](Outcome<std::shared_ptr<DictionaryStore>> opened) {
+    // The previous store is closed before the file now at its path is opened: two connections of one
+    // process on the same journal files would release each other's locks.
+    auto reopen = [open = std::move(open), previous = std::move(previous)] {
+        if (previous)
+            previous->close();
+        return open();
+    };
+    m_opening = true;
+    background<std::shared_ptr<DictionaryStore>>(this, std::move(reopen), [this, done](Outcome<std::shared_ptr<DictionaryStore>> opened) {
+        m_opening = false;
         if (!opened.succeeded()) {
             failStartup(opened.error, done);
             return;
         }
         m_store = *opened.value;
+        m_reopening = false;
         const std::shared_ptr<DictionaryStore> store = m_store;
         background<qint64>(this, [store] { return store->dataVersion(); }, [this, done, store](Outcome<qint64> version) {
             if (!version.succeeded()) {
@@ -107,6 +122,19 @@ void AppModel::refreshMetadata(std::function<void()> done)
 
 void AppModel::refreshLibrary(std::function<void()> done)
 {
+    if (m_opening) {
+        finish(done);
+        return;
+    }
+    if ((m_store && !m_store->pathNamesOpenedFile()) || (!m_store && m_reopening)) {
+        // The file was replaced, moved or deleted: open whatever is at the path now, as start-up does.
+        // Unsaved note drafts stay in memory.
+        m_reopening = true;
+        std::shared_ptr<DictionaryStore> previous = std::exchange(m_store, nullptr);
+        ++m_generation;
+        openLibrary(std::move(previous), std::move(done));
+        return;
+    }
     refreshMetadata([this, done] {
         ++m_generation;
         loadPage(false, std::nullopt, true, std::nullopt, done);
@@ -142,6 +170,25 @@ void AppModel::pollOnce(quint64 loop)
     if (!m_polling || loop != m_pollLoop)
         return;
     if (!m_store || !m_environment.isApplicationActive()) {
+        schedulePoll(loop);
+        return;
+    }
+    if (!m_store->pathNamesOpenedFile()) {
+        // Said once for the store; every change is refused until "刷新词库" opens the file now there.
+        if (m_fileGoneReported.lock() != m_store) {
+            m_fileGoneReported = m_store;
+            setError(DictionaryStore::fileGone().description());
+            // Let go of the journal files beside the path at once: a program that opens the file now
+            // there would share them with this process.
+            const std::shared_ptr<DictionaryStore> store = m_store;
+            background<bool>(
+                this,
+                [store] {
+                    store->close();
+                    return true;
+                },
+                [](const Outcome<bool>&) {});
+        }
         schedulePoll(loop);
         return;
     }

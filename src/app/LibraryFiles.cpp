@@ -13,6 +13,8 @@ namespace LibraryFiles {
 
 void writeMarkdown(DictionaryStore& store, const QString& path)
 {
+    // Replacing the library or its journal files would destroy the open library.
+    store.refuseLibraryFile(path);
     const QByteArray bytes = LibraryExport::markdown(store.exportArchive(true)).toUtf8();
     QSaveFile file(path);
     // Never fall back to writing the destination in place: a failure must leave it as it was.

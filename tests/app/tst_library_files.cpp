@@ -145,8 +145,17 @@ private slots:
         QTest::addColumn<bool>("markdown");
         QTest::addColumn<int>("destination");
         QTest::addColumn<QString>("message");
-        QTest::newRow("backup over the library") << false << 0 << u"备份文件不能覆盖正在使用的词库。"_qs;
-        QTest::newRow("backup over the library's log") << false << 1 << u"备份文件不能覆盖正在使用的词库。"_qs;
+        // Both exports refuse every path that names the open library or its journal files.
+        const QString refused = u"备份文件不能覆盖正在使用的词库。"_qs;
+        const std::pair<const char*, int> libraryPaths[] = {{"the library", 0},
+                                                            {"the library's log", 1},
+                                                            {"the library's shared memory", 4},
+                                                            {"a link to the library", 5},
+                                                            {"the library through a linked folder", 6}};
+        for (const auto& [name, destination] : libraryPaths) {
+            QTest::addRow("backup over %s", name) << false << destination << refused;
+            QTest::addRow("document over %s", name) << true << destination << refused;
+        }
         QTest::newRow("backup into a missing folder") << false << 2 << QString();
         QTest::newRow("document into a missing folder") << true << 2 << QString();
         QTest::newRow("backup, library unreadable") << false << 3 << u"disk I/O error"_qs;
@@ -174,6 +183,17 @@ private slots:
         case 2:
             path = folder.filePath(u"missing/导出.json"_qs);
             break;
+        case 4:
+            path = fixture.library().path() + u"-shm"_qs;
+            break;
+        case 5:
+            path = folder.filePath(u"词典.md"_qs);
+            QVERIFY(QFile::link(fixture.library().path(), path));
+            break;
+        case 6:
+            QVERIFY(QFile::link(fixture.library().folder(), folder.filePath(u"alias"_qs)));
+            path = folder.filePath(u"alias/"_qs) + QFileInfo(fixture.library().path()).fileName();
+            break;
         default:
             path = folder.filePath(u"导出.json"_qs);
             writeFile(path, "an older backup");
@@ -192,12 +212,17 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(*model.error(), message);
         QVERIFY(!model.toast());
-        if (destination != 1)
+        // The library's own files change with its own writes; what matters there is checked below.
+        const bool libraryFile = destination <= 1 || destination >= 4;
+        if (!libraryFile)
             QCOMPARE(contentsOf(path), before);
         QCOMPARE(filesIn(QFileInfo(path).absolutePath()), filesBefore);
         QVERIFY(!QFileInfo::exists(folder.filePath(u"missing"_qs)));
         QCOMPARE(fixture.direct().stats().entries, 3);
         QCOMPARE(fixture.direct().entry(ids.at(1)).id, ids.at(1));
+        fixture.destroyModel();
+        TestSupport::OtherConnection file(fixture.library().path());
+        QCOMPARE(file.text(u"PRAGMA integrity_check"_qs), u"ok"_qs);
     }
 
     void withoutLibraryTheChooserIsNeverAsked()

@@ -220,6 +220,9 @@ private slots:
             QFAIL("the backup was reported as written");
         } catch (const FileSystemError& error) {
             QCOMPARE(error.code(), code);
+            // The message names the file the user chose, not the temporary beside it.
+            QCOMPARE(error.path(), m_destination);
+            QVERIFY2(error.description().contains(m_destination), qPrintable(error.description()));
         }
         QCOMPARE(calls, failAtCall);
         QVERIFY(backup.startsWith(written));

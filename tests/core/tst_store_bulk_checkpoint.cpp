@@ -1,4 +1,4 @@
-// After a big import the write-ahead log is given back to the library file and truncated, and a
+// After an import the write-ahead log is given back to the library file and truncated, and a
 // checkpoint that another connection blocks never fails the import.
 #include "StoreTestTools.h"
 #include "TestSupport.h"
@@ -53,14 +53,16 @@ private slots:
         QCOMPARE(store->stats().entries, qint64(1000));
     }
 
-    void smallImportLeavesTheLogToSQLite()
+    // Every change leaves the log empty, however small: a log left with pages of this file would be
+    // applied to another file put at its path.
+    void smallImportTruncatesTheLogToo()
     {
         TestSupport::TemporaryLibrary library;
         auto store = library.open();
         ImportBatch batch = bigBatch();
         batch.entries.resize(10);
         store->importBatch(batch, QStringLiteral("import"));
-        QVERIFY(walSize(library) > 0);
+        QCOMPARE(walSize(library), qint64(0));
     }
 
     // The agent server reading at the same time blocks the checkpoint; the import stands.
@@ -80,6 +82,8 @@ private slots:
         reader.exec(QStringLiteral("COMMIT"));
         store->create(TestSupport::draft(QStringLiteral("之后")), QStringLiteral("desktop"));
         QCOMPARE(reader.scalar(QStringLiteral("SELECT COUNT(*) FROM entries")), qint64(1001));
+        // The next change finishes the checkpoint the reader held up.
+        QCOMPARE(walSize(library), qint64(0));
     }
 
     // The stream import tells an id met twice in the file from an id the library has, whether its

@@ -4,8 +4,10 @@
 #include "ViewTestSupport.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PanePlaceholder.h"
+#include "ui/shell/UnsavedNotesQuestion.h"
 
 #include <QProcess>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +146,59 @@ private Q_SLOTS:
         AppTestSupport::addEntries(fixture.direct(), 3);
         QTRY_COMPARE(model.total(), 3);
         ViewTestSupport::saveShot(window, QStringLiteral("window"));
+    }
+
+    // Closing the window (or "退出") with unsaved notes asks first; without them, or on SIGTERM, it
+    // closes at once.
+    void closingWithUnsavedNotes_data()
+    {
+        QTest::addColumn<int>("unsaved");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("nothing unsaved") << 0 << QString() << true;
+        QTest::newRow("keep editing") << 2 << QStringLiteral("继续编辑") << false;
+        QTest::newRow("escape") << 1 << QStringLiteral("Escape") << false;
+        QTest::newRow("return") << 1 << QStringLiteral("Return") << false;
+        QTest::newRow("discard") << 2 << QStringLiteral("放弃并退出") << true;
+        QTest::newRow("SIGTERM") << 2 << QStringLiteral("SIGTERM") << true;
+    }
+
+    void closingWithUnsavedNotes()
+    {
+        QFETCH(int, unsaved);
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        ViewFixture fixture;
+        AppTestSupport::addEntries(fixture.direct(), 3);
+        AppModel& model = fixture.model();
+        MainWindow window(model);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY(model.ready());
+        for (int i = 0; i < unsaved; ++i)
+            model.noteDrafts().insert(QStringLiteral("e%1").arg(i), NoteDraft{QStringLiteral("草稿"), 1, {}});
+
+        if (answer == QStringLiteral("SIGTERM")) {
+            window.quitWithoutAsking();
+        } else {
+            QCOMPARE(window.close(), unsaved == 0);
+            if (unsaved > 0) {
+                QTRY_VERIFY(window.unsavedNotesQuestion() && window.unsavedNotesQuestion()->isVisible());
+                UnsavedNotesQuestion* question = window.unsavedNotesQuestion();
+                QCOMPARE(question->text(), QStringLiteral("还有 %1 条理解没有保存，退出后会丢失。").arg(unsaved));
+                QVERIFY(question->defaultButton() == question->keepEditingButton());
+                if (answer == question->keepEditingButton()->text())
+                    ViewTestSupport::saveShot(window, QStringLiteral("window-unsaved-notes"), {question});
+                if (answer == QStringLiteral("Escape") || answer == QStringLiteral("Return"))
+                    QTest::keyClick(question, answer == QStringLiteral("Escape") ? Qt::Key_Escape : Qt::Key_Return);
+                else if (answer == question->discardButton()->text())
+                    question->discardButton()->click();
+                else
+                    question->keepEditingButton()->click();
+            }
+        }
+        QTRY_COMPARE(window.isVisible(), !closed);
+        QTRY_VERIFY(!window.unsavedNotesQuestion());
+        QCOMPARE(model.noteDrafts().size(), qsizetype(unsaved));
     }
 
     // The built application opens a new library at VARNOLY_DATABASE, fills it with the samples and

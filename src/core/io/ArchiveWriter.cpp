@@ -134,10 +134,11 @@ ArchiveWriter::~ArchiveWriter()
         ::close(m_lockFD);
 }
 
+// Failures name the file the user chose: the temporary beside it is ours, and gone afterwards.
 void ArchiveWriter::write(QByteArrayView bytes)
 {
     if (m_fd < 0)
-        throw FileSystemError(EBADF, m_temporary, QStringLiteral("写入文件"));
+        throw FileSystemError(EBADF, m_destination, QStringLiteral("写入文件"));
     const char* data = bytes.data();
     size_t remaining = size_t(bytes.size());
     while (remaining > 0) {
@@ -145,11 +146,11 @@ void ArchiveWriter::write(QByteArrayView bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileSystemError(errno, m_temporary, QStringLiteral("写入文件"));
+            throw FileSystemError(errno, m_destination, QStringLiteral("写入文件"));
         }
         // A write that makes no progress would loop for ever; the disk is taken to be full.
         if (written == 0)
-            throw FileSystemError(ENOSPC, m_temporary, QStringLiteral("写入文件"));
+            throw FileSystemError(ENOSPC, m_destination, QStringLiteral("写入文件"));
         data += written;
         remaining -= size_t(written);
     }
@@ -158,14 +159,14 @@ void ArchiveWriter::write(QByteArrayView bytes)
 void ArchiveWriter::finish()
 {
     if (m_fd < 0)
-        throw FileSystemError(EBADF, m_temporary, QStringLiteral("写入文件"));
+        throw FileSystemError(EBADF, m_destination, QStringLiteral("写入文件"));
     if (::fsync(m_fd) != 0)
-        throw FileSystemError(errno, m_temporary, QStringLiteral("写入文件"));
+        throw FileSystemError(errno, m_destination, QStringLiteral("写入文件"));
     // The descriptor is released by close even when close reports an error: never close it twice.
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
-        throw FileSystemError(errno, m_temporary, QStringLiteral("写入文件"));
+        throw FileSystemError(errno, m_destination, QStringLiteral("写入文件"));
     if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_destination).constData()) != 0)
         throw FileSystemError(errno, m_destination, QStringLiteral("保存文件"));
     m_finished = true;

@@ -87,7 +87,11 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         throw LibraryError::database(text);
     }
     m_db = handle;
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    if (target != memoryPath) {
+        m_file = QString::fromUtf8(target);
+        m_identity = FilePaths::identityOf(m_file);
+    }
     try {
         if (TextSearch::registerFunctions(m_db) != SQLITE_OK)
             throw LibraryError::database(message());
@@ -98,28 +102,54 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         // queries walk them, and bulk writes update the full-text index through them.
         execute("PRAGMA cache_size=" + QByteArray::number(cacheKiB));
     } catch (...) {
-        for (sqlite3_stmt* statement : std::as_const(m_statements))
-            sqlite3_finalize(statement);
-        m_statements.clear();
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        close();
         throw;
     }
 }
 
 SQLiteConnection::~SQLiteConnection()
 {
+    close();
+}
+
+void SQLiteConnection::close(const QString& reason) noexcept
+{
     for (sqlite3_stmt* statement : std::as_const(m_statements))
         sqlite3_finalize(statement);
     m_statements.clear();
-    if (m_db)
-        sqlite3_close(m_db);
+    if (!m_db)
+        return;
+    // Closing the last connection checkpoints the log into the file this connection holds and deletes
+    // the log: after a swap that log belongs to the new file (and maybe to the agent server's writes).
+    if (!pathNamesOpenedFile())
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // A statement still leased by a running call keeps the handle alive until it is finalized.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_closedReason = reason;
+}
+
+bool SQLiteConnection::pathNamesOpenedFile() const
+{
+    if (m_file.isEmpty())
+        return true;
+    return m_identity && FilePaths::identityOf(m_file) == m_identity;
+}
+
+void SQLiteConnection::truncateLog() noexcept
+{
+    if (!m_db || m_file.isEmpty())
+        return;
+    // A blocked checkpoint would otherwise wait out the busy timeout for the readers.
+    sqlite3_busy_timeout(m_db, 0);
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
 }
 
 QString SQLiteConnection::message() const
 {
     if (!m_db)
-        return QStringLiteral("词库连接已关闭");
+        return m_closedReason.isEmpty() ? QStringLiteral("词库连接已关闭") : m_closedReason;
     return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
@@ -189,7 +219,8 @@ void SQLiteConnection::recycle(sqlite3_stmt* statement, const QByteArray& sql)
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (m_statements.size() < cacheLimit && !m_statements.contains(sql))
+    // After close, finalizing the last statement lets SQLite finish closing the handle.
+    if (m_db && m_statements.size() < cacheLimit && !m_statements.contains(sql))
         m_statements.insert(sql, statement);
     else
         sqlite3_finalize(statement);

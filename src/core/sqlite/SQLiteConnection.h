@@ -2,6 +2,7 @@
 
 #include "core/sqlite/SQLRow.h"
 #include "core/sqlite/SQLValue.h"
+#include "core/support/FilePaths.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +25,8 @@ public:
     static constexpr int cacheLimit = 64;
     // The page cache, as SQLite's cache_size counts it (negative: KiB).
     static constexpr qint64 cacheKiB = -32 * 1024;
+    // How long a statement waits for a lock another connection holds.
+    static constexpr int busyTimeoutMs = 5000;
 
     // Opens `path` (a file path or exactly ":memory:"), creating the file's folder first.
     explicit SQLiteConnection(const QString& path);
@@ -56,6 +60,22 @@ public:
     // Whether a transaction is open (BEGIN has run, COMMIT or ROLLBACK not yet).
     bool isInTransaction() const;
 
+    // Whether the path still names the file this connection opened (always true in memory). A sync
+    // tool that renames a copy over the path, or a user who moves or deletes the file, leaves this
+    // connection on the old file while the journal files beside the path are shared with whatever file
+    // is there now.
+    bool pathNamesOpenedFile() const;
+    // Gives the write-ahead log's pages back to the file and truncates the log to nothing, without
+    // waiting for other connections: an empty log can never be applied to another file that comes to
+    // stand at the path. Where another connection (the agent server) is reading or writing, the
+    // checkpoint stops where it must and a later one finishes the work. Never throws.
+    void truncateLog() noexcept;
+    // Finalizes the statements and closes the handle (an open transaction is rolled back); later calls
+    // fail with `reason`, or "词库连接已关闭" when it is empty. When the path no longer names the opened
+    // file, SQLite neither checkpoints nor deletes the log on the way out: the log beside the path may
+    // now be another file's.
+    void close(const QString& reason = {}) noexcept;
+
 private:
     class Lease;
 
@@ -64,6 +84,10 @@ private:
     QString message() const;
 
     sqlite3* m_db = nullptr;
+    // The opened file's path and identity; empty for an in-memory database.
+    QString m_file;
+    std::optional<FilePaths::Identity> m_identity;
+    QString m_closedReason;
     QHash<QByteArray, sqlite3_stmt*> m_statements;
     bool m_mapped = false;
 };

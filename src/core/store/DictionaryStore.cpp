@@ -184,5 +184,38 @@ QString DictionaryStore::libraryIdentifier()
 qint64 DictionaryStore::dataVersion()
 {
     std::lock_guard guard(m_lock);
+    // The poll is how a swap is noticed while the user only reads.
+    requireOpenedFile();
     return m_db->scalar("PRAGMA data_version");
+}
+
+LibraryError DictionaryStore::fileGone()
+{
+    return LibraryError::database(QStringLiteral("词库文件已被移动、替换或删除，请刷新词库后重试。"));
+}
+
+void DictionaryStore::requireOpenedFile()
+{
+    if (m_db->pathNamesOpenedFile())
+        return;
+    if (!m_db->isInTransaction())
+        m_db->close(fileGone().description());
+    throw fileGone();
+}
+
+void DictionaryStore::afterChange() noexcept
+{
+    // After every change the log is emptied, so that no committed page of this file waits in it when
+    // another file comes to stand at the path (SQLite would apply it there). Never when that has
+    // happened already: the log may then hold the new file's pages.
+    if (m_db->pathNamesOpenedFile())
+        m_db->truncateLog();
+    else
+        m_db->close(fileGone().description());
+}
+
+void DictionaryStore::close()
+{
+    std::lock_guard guard(m_lock);
+    m_db->close(m_db->pathNamesOpenedFile() ? QString() : fileGone().description());
 }

@@ -9,6 +9,7 @@
 #include "core/model/ImportBatch.h"
 #include "core/model/ImportResult.h"
 #include "core/model/LibraryArchive.h"
+#include "core/model/LibraryError.h"
 #include "core/model/LibraryQuery.h"
 #include "core/model/LibraryStats.h"
 #include "core/model/ReadingCollection.h"
@@ -16,6 +17,7 @@
 #include "core/support/Clock.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +60,22 @@ public:
     DictionaryStore& operator=(const DictionaryStore&) = delete;
 
     const QString& path() const { return m_path; }
+
+    // Whether the path still names the file this store opened. When it does not (the file was
+    // replaced, moved or deleted), every change is refused with `fileGone()` and writes nothing, and the
+    // first operation that finds it so closes the file: while this process holds the journal files
+    // beside the path, another program that opens the file now there shares them with this one.
+    // Safe to call from any thread without waiting for a running operation.
+    bool pathNamesOpenedFile() const { return m_db->pathNamesOpenedFile(); }
+    static LibraryError fileGone();
+    // Closes the library file; every later operation fails ("词库连接已关闭", or `fileGone()` when the
+    // file was swapped). Waits for a running operation. Used before the file now at the path is opened
+    // in its place.
+    void close();
+
+    // Refuses a destination that names the open library or one of its journal files (through links
+    // too), which writing an export there would destroy.
+    void refuseLibraryFile(const QString& destinationPath) const;
 
     // The library's stable identifier, a lower-case UUID created on the first call.
     QString libraryIdentifier();
@@ -140,7 +158,12 @@ private:
     template <typename Body>
     auto withReadTransaction(Body&& body) -> decltype(body());
     template <typename Body>
-    auto inTransaction(const char* begin, Body&& body) -> decltype(body());
+    auto inTransaction(const char* begin, bool write, Body&& body) -> decltype(body());
+    // Throws `fileGone()` when the path no longer names the opened file, and lets go of the file at
+    // once unless a transaction is still to be rolled back.
+    void requireOpenedFile();
+    // After every change, committed or not: empties the log, or lets go of the file when it is gone.
+    void afterChange() noexcept;
 
     QString m_path;
     std::unique_ptr<SQLiteConnection> m_db;
@@ -153,16 +176,27 @@ private:
 };
 
 template <typename Body>
-auto DictionaryStore::inTransaction(const char* begin, Body&& body) -> decltype(body())
+auto DictionaryStore::inTransaction(const char* begin, bool write, Body&& body) -> decltype(body())
 {
     std::lock_guard guard(m_lock);
+    if (write)
+        requireOpenedFile();
+    // Runs after the commit or the rollback.
+    const auto emptyLog = qScopeGuard([&] {
+        if (write)
+            afterChange();
+    });
     m_db->execute(begin);
     try {
         if constexpr (std::is_void_v<decltype(body())>) {
             body();
+            if (write)
+                requireOpenedFile();
             m_db->execute("COMMIT");
         } else {
             auto result = body();
+            if (write)
+                requireOpenedFile();
             m_db->execute("COMMIT");
             return result;
         }
@@ -178,7 +212,7 @@ auto DictionaryStore::inTransaction(const char* begin, Body&& body) -> decltype(
 template <typename Body>
 auto DictionaryStore::withWriteTransaction(Body&& body) -> decltype(body())
 {
-    return inTransaction("BEGIN IMMEDIATE", std::forward<Body>(body));
+    return inTransaction("BEGIN IMMEDIATE", true, std::forward<Body>(body));
 }
 
 template <typename Body>
@@ -187,5 +221,5 @@ auto DictionaryStore::withReadTransaction(Body&& body) -> decltype(body())
     std::lock_guard guard(m_lock);
     if (m_db->isInTransaction())
         return body();
-    return inTransaction("BEGIN", std::forward<Body>(body));
+    return inTransaction("BEGIN", false, std::forward<Body>(body));
 }

@@ -2,8 +2,6 @@
 // Restoring only adds: an entry or a collection whose id the library already has is left as it is.
 #include "core/store/DictionaryStore.h"
 
-#include "core/store/BulkWrite.h"
-
 #include "core/io/ArchiveFile.h"
 #include "core/io/ArchiveFileError.h"
 #include "core/io/ArchiveWriter.h"
@@ -62,25 +60,30 @@ void restoreCollections(const QList<ReadingCollection>& collections, const std::
 
 }
 
+void DictionaryStore::refuseLibraryFile(const QString& destinationPath) const
+{
+    // An in-memory library has no file, so nothing is refused.
+    if (m_path == QLatin1StringView(memoryPath))
+        return;
+    const QString destination = FilePaths::resolved(destinationPath);
+    const QString library = FilePaths::resolved(m_path);
+    const QString protectedPaths[] = {
+        library,
+        library + QStringLiteral("-wal"),
+        library + QStringLiteral("-shm"),
+        FilePaths::resolved(library + QStringLiteral("-wal")),
+        FilePaths::resolved(library + QStringLiteral("-shm")),
+    };
+    for (const QString& path : protectedPaths) {
+        if (!path.isEmpty() && destination == path)
+            throw LibraryError::invalid(QStringLiteral("备份文件不能覆盖正在使用的词库。"));
+    }
+}
+
 qint64 DictionaryStore::exportArchive(const QString& destinationPath)
 {
-    // Renaming over the library or its journal files would destroy the open library. An in-memory
-    // library has no file, so nothing is refused.
-    if (m_path != QLatin1StringView(memoryPath)) {
-        const QString destination = FilePaths::resolved(destinationPath);
-        const QString library = FilePaths::resolved(m_path);
-        const QString protectedPaths[] = {
-            library,
-            library + QStringLiteral("-wal"),
-            library + QStringLiteral("-shm"),
-            FilePaths::resolved(library + QStringLiteral("-wal")),
-            FilePaths::resolved(library + QStringLiteral("-shm")),
-        };
-        for (const QString& path : protectedPaths) {
-            if (!path.isEmpty() && destination == path)
-                throw LibraryError::invalid(QStringLiteral("备份文件不能覆盖正在使用的词库。"));
-        }
-    }
+    // Renaming over the library or its journal files would destroy the open library.
+    refuseLibraryFile(destinationPath);
 
     return withReadTransaction([&] {
         ArchiveWriter writer(destinationPath);
@@ -203,8 +206,6 @@ ImportResult DictionaryStore::importArchive(const LibraryArchive& archive, const
             result.collectionID = archive.collections.first().id;
         return result;
     });
-    if (imported.created >= BulkWrite::checkpointThreshold)
-        BulkWrite::checkpoint(*m_db);
     return imported;
 }
 
@@ -272,8 +273,6 @@ std::optional<ImportResult> DictionaryStore::importArchive(const QString& filePa
         // Not a backup at all: the caller may read the file as something else. Already rolled back.
         return std::nullopt;
     }
-    if (imported && imported->created >= BulkWrite::checkpointThreshold)
-        BulkWrite::checkpoint(*m_db);
     return imported;
 }
 

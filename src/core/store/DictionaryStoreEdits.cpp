@@ -103,5 +103,7 @@ Entry DictionaryStore::revert(const QString& id, qint64 historyID, qint64 expect
 void DictionaryStore::markOpened(const QString& id)
 {
     std::lock_guard guard(m_lock);
+    requireOpenedFile();
+    const auto emptyLog = qScopeGuard([this] { afterChange(); });
     m_db->execute("UPDATE entries SET opened_at=? WHERE id=?", {SQLValue::real(now()), SQLValue::text(id)});
 }

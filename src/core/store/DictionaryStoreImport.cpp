@@ -1,8 +1,6 @@
 // Note-batch import: a batch of drafts becomes new entries in one transaction, all or nothing.
 #include "core/store/DictionaryStore.h"
 
-#include "core/store/BulkWrite.h"
-
 #include "core/model/LibraryError.h"
 #include "core/support/TextRules.h"
 
@@ -23,11 +21,7 @@ QString newIdentifier()
 
 ImportResult DictionaryStore::importBatch(const ImportBatch& batch, const QString& actor)
 {
-    std::lock_guard guard(m_lock);
-    const ImportResult result = withWriteTransaction([&] { return importLocked(batch, actor); });
-    if (result.created >= BulkWrite::checkpointThreshold)
-        BulkWrite::checkpoint(*m_db);
-    return result;
+    return withWriteTransaction([&] { return importLocked(batch, actor); });
 }
 
 ImportResult DictionaryStore::importLocked(const ImportBatch& batch, const QString& actor)

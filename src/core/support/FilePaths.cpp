@@ -7,6 +7,8 @@
 #include <optional>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace FilePaths {
 
 namespace {
@@ -49,6 +51,14 @@ QString resolved(const QString& path)
     if (const std::optional<QString> folder = realPath(folderOf(full)))
         return (folder->endsWith(u'/') ? *folder : *folder + u'/') + nameOf(full);
     return full;
+}
+
+std::optional<Identity> identityOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return Identity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
 }

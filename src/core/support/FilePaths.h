@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // File paths as the system resolves them. A path is never cleaned as text: "link/.." names the parent
 // of the folder that `link` points at, which only the system can tell.
 namespace FilePaths {
@@ -15,5 +17,15 @@ QString nameOf(const QString& path);
 // The path with every symbolic link and "." or ".." resolved, as the system does; when the file does
 // not exist, its folder resolved and the name kept; when neither exists, the absolute path as it is.
 QString resolved(const QString& path);
+
+// The file a path names now, by device and inode (links followed): it outlives renames, and another
+// file put at the same path has another identity.
+struct Identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+// No value when nothing is there (or it cannot be looked at).
+std::optional<Identity> identityOf(const QString& path);
 
 }

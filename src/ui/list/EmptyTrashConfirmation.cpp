@@ -1,7 +1,7 @@
 #include "ui/list/EmptyTrashConfirmation.h"
 
 #include "app/AppModel.h"
-#include "ui/common/PointingHand.h"
+#include "ui/common/SafeDefaultButton.h"
 #include "ui/theme/ThemeColors.h"
 
 #include <QGridLayout>
@@ -27,13 +27,8 @@ EmptyTrashConfirmation::EmptyTrashConfirmation(AppModel& model, QWidget* parent)
 
     m_cancel = addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     m_purge = addButton(QStringLiteral("永久删除"), QMessageBox::DestructiveRole);
-    // Return must never purge: QMessageBox would make the destructive button the default.
-    m_purge->setAutoDefault(false);
-    m_purge->setDefault(false);
-    setDefaultButton(m_cancel);
-    setEscapeButton(m_cancel);
-    setPointingHand(m_cancel);
-    setPointingHand(m_purge);
+    // Return must never purge.
+    setSafeDefaultButton(*this, m_cancel, m_purge);
 
     // Wide enough that the message reads in three lines rather than five.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))

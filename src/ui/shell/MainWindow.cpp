@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSplitter>
 
 MainWindow::MainWindow(AppModel& model, QWidget* parent) : MainWindow(model, ShellViews::standard(), parent) {}
@@ -28,6 +29,7 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
 
     CommandMenus::Handlers handlers;
     handlers.showSettings = [this] { showSettings(); };
+    // Quitting closes the windows first, so unsaved notes are asked about in closeEvent.
     handlers.quit = [] { QCoreApplication::quit(); };
     handlers.revealLibrary = [this] { revealLibrary(); };
     m_menus = new CommandMenus(model, menuBar(), std::move(handlers), this);
@@ -38,6 +40,11 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size.expandedTo(minimumContentSize));
     m_workspace->setInitialWidths(width());
+
+#ifndef QT_NO_SESSIONMANAGER
+    // The desktop session is ending: nobody can answer a question.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { m_closeWithoutAsking = true; });
+#endif
 }
 
 MainWindow::~MainWindow()
@@ -69,8 +76,29 @@ void MainWindow::flushViewState()
     m_workspace->flushViewState();
 }
 
+void MainWindow::quitWithoutAsking()
+{
+    m_closeWithoutAsking = true;
+    close();
+    QCoreApplication::quit();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    const qsizetype unsaved = m_model.noteDrafts().size();
+    if (unsaved > 0 && !m_closeWithoutAsking) {
+        event->ignore();
+        if (!m_unsavedNotesQuestion) {
+            m_unsavedNotesQuestion = new UnsavedNotesQuestion(unsaved, this);
+            connect(m_unsavedNotesQuestion, &UnsavedNotesQuestion::discardChosen, this, [this] {
+                m_closeWithoutAsking = true;
+                close();
+            });
+        }
+        m_unsavedNotesQuestion->open();
+        m_unsavedNotesQuestion->raise();
+        return;
+    }
     m_workspace->stop();
     if (m_settings)
         m_settings->close();

@@ -2,6 +2,7 @@
 
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/ShellViews.h"
+#include "ui/shell/UnsavedNotesQuestion.h"
 #include "ui/shell/Workspace.h"
 
 #include <QMainWindow>
@@ -15,7 +16,9 @@ class QSplitter;
 // The main window "岚页": the menus "文件", "编辑" and "学习" over the workspace (sidebar, index column and
 // reading pane; see `Workspace`). It opens at 1340 by 860, clamped to the screen, and its content is at
 // least 1080 by 700. It owns the settings window. Closing it closes the settings window too, so the
-// application quits (on Linux closing the main window ends the application).
+// application quits (on Linux closing the main window ends the application). While personal notes are
+// unsaved, closing it or "退出" first asks (`UnsavedNotesQuestion`); SIGTERM and the end of the desktop
+// session quit without a question, since nobody is there to answer.
 //
 // A view replaces a pane's placeholder with `setPane()`, which keeps the pane's width rules.
 class MainWindow : public QMainWindow {
@@ -52,6 +55,10 @@ public:
     // Asks the views to save their view state; called when the application is about to quit, before the
     // model writes its settings.
     void flushViewState();
+    // Closes the window and quits without asking about unsaved notes (SIGTERM).
+    void quitWithoutAsking();
+    // The question about unsaved notes while it is open.
+    UnsavedNotesQuestion* unsavedNotesQuestion() const { return m_unsavedNotesQuestion; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,4 +69,6 @@ private:
     Workspace* m_workspace;
     CommandMenus* m_menus;
     QPointer<SettingsWindow> m_settings;
+    QPointer<UnsavedNotesQuestion> m_unsavedNotesQuestion;
+    bool m_closeWithoutAsking = false;
 };
