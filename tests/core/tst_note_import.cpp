@@ -11,6 +11,14 @@ const QString jsonMessage =
     QStringLiteral("JSON 应为包含 entries 数组的对象，或词条数组。每个词条至少需要 title 和 summary。");
 const QString noEntryMessage = QStringLiteral("没有找到词条。请使用「## 词名」或「1. **词名**」开头，下一行写解释。");
 
+// Rows: the note, then per entry "title|english|category|summary|analogy", and the collection title.
+void addMarkdownColumns()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("collectionTitle");
+}
+
 QString failureOf(const std::function<void()>& call)
 {
     try {
@@ -116,12 +124,9 @@ private slots:
                 && draft.personalNote.isEmpty() && draft.aliases.isEmpty() && draft.relatedIDs.isEmpty());
     }
 
-    // Rows: the note, then per entry "title|english|category|summary|analogy", and the collection title.
     void markdownLines_data()
     {
-        QTest::addColumn<QString>("note");
-        QTest::addColumn<QStringList>("entries");
-        QTest::addColumn<QString>("collectionTitle");
+        addMarkdownColumns();
         const QString imported = u"导入的阅读笔记"_qs;
 
         QTest::newRow("body beginning in bold keeps its label removed")
@@ -193,6 +198,50 @@ private slots:
         QVERIFY(!batch.collectionSubtitle);
     }
 
+    // Lines of a fenced code block are body text of the entry being read, whatever they look like.
+    void codeBlocks_data()
+    {
+        addMarkdownColumns();
+        const QString imported = u"导入的阅读笔记"_qs;
+
+        QTest::newRow("comment in a backtick fence")
+            << u"# 笔记\n## 张量\n多维数组。\n```python\n# 创建张量\nx = torch.zeros(2)\n```\n# 笔记二"_qs
+            << QStringList{u"张量||未分类|多维数组。|多维数组。\n```python\n# 创建张量\nx = torch.zeros(2)\n```"_qs}
+            << u"笔记二"_qs;
+        QTest::newRow("heading in a tilde fence")
+            << u"## 安装\n用 pip 安装。\n~~~sh\n## install\npip install torch\n~~~\n## 张量\n多维数组。"_qs
+            << QStringList{u"安装||未分类|用 pip 安装。|用 pip 安装。\n~~~sh\n## install\npip install torch\n~~~"_qs,
+                           u"张量||未分类|多维数组。|多维数组。"_qs}
+            << imported;
+        QTest::newRow("fence indented by three spaces")
+            << u"## 甲\n说明\n   ```\n## 乙\n   ```\n## 丙\n解释"_qs
+            << QStringList{u"甲||未分类|说明|说明\n   ```\n## 乙\n   ```"_qs, u"丙||未分类|解释|解释"_qs} << imported;
+        QTest::newRow("four spaces are no fence")
+            << u"## 甲\n说明\n    ```\n## 乙\n解释"_qs
+            << QStringList{u"甲||未分类|说明|说明\n    ```"_qs, u"乙||未分类|解释|解释"_qs} << imported;
+        QTest::newRow("closed only by the same character, as long")
+            << u"## 甲\n说明\n````\n```\n~~~~\n## 乙\n```` \n## 丙\n解释"_qs
+            << QStringList{u"甲||未分类|说明|说明\n````\n```\n~~~~\n## 乙\n````"_qs, u"丙||未分类|解释|解释"_qs}
+            << imported;
+        QTest::newRow("closing fence with text after it stays code")
+            << u"## 甲\n说明\n```\n``` 不是结尾\n## 乙\n```\n## 丙\n解释"_qs
+            << QStringList{u"甲||未分类|说明|说明\n```\n``` 不是结尾\n## 乙\n```"_qs, u"丙||未分类|解释|解释"_qs}
+            << imported;
+        QTest::newRow("unclosed fence runs to the end")
+            << u"# 笔记\n## 甲\n说明\n```\n## 乙\n# 别的\n1. **丙**"_qs
+            << QStringList{u"甲||未分类|说明|说明\n```\n## 乙\n# 别的\n1. 丙"_qs} << u"笔记"_qs;
+        QTest::newRow("numbered title in code chooses no style")
+            << u"## 甲\n说明\n```\n1. **乙**\n```\n### 丙\n解释"_qs
+            << QStringList{u"甲||未分类|说明|说明\n```\n1. 乙\n```"_qs, u"丙||未分类|解释|解释"_qs} << imported;
+        QTest::newRow("code before the first title is dropped")
+            << u"```\n## 乙\n```\n## 甲\n说明"_qs << QStringList{u"甲||未分类|说明|说明"_qs} << imported;
+        QTest::newRow("backticks in the info string make no fence")
+            << u"## 甲\n```js```\n## 乙\n解释"_qs
+            << QStringList{u"甲||未分类|```js```|```js```"_qs, u"乙||未分类|解释|解释"_qs} << imported;
+    }
+
+    void codeBlocks() { markdownLines(); }
+
     void sourceTitleIsTakenWhenTheEntryCloses()
     {
         const ImportBatch batch = LibraryImport::parseMarkdown(u"# 第一章\n## 甲\n一\n# 第二章\n二\n## 乙\n三"_qs);
@@ -217,9 +266,19 @@ private slots:
         QTest::newRow("no title") << u"随便写写\n没有标题\n# 只有集名"_qs << noEntryMessage;
         QTest::newRow("empty text") << QString() << noEntryMessage;
         QTest::newRow("only deep headings") << u"##### 词\n解释"_qs << noEntryMessage;
-        QTest::newRow("title with nothing under it") << u"## 熵\n\n---\n## 缓存\n近"_qs << u"请写下一句话解释。"_qs;
-        QTest::newRow("title too long") << (u"## "_qs + QString(201, QChar(0x71B5)) + u"\n解释"_qs)
-                                        << u"词名不能为空，且不能超过 200 个字符。"_qs;
+        // A refused entry is named by its title.
+        QTest::newRow("title with nothing under it")
+            << u"## 熵（Entropy）\n\n---\n## 缓存\n近"_qs << u"「熵」：请写下一句话解释。"_qs;
+        QTest::newRow("section heading right before a concept")
+            << u"### 张量\n多维数组\n## 深度学习概念的通俗解释\n### 梯度\n下降最快的方向"_qs
+            << u"「深度学习概念的通俗解释」：请写下一句话解释。"_qs;
+        QTest::newRow("numbered title with nothing under it")
+            << u"1. **熵**\n乱\n2. **缓存**\n## 分类"_qs << u"「缓存」：请写下一句话解释。"_qs;
+        QTest::newRow("title too long, named by its first 200 characters")
+            << (u"## "_qs + QString(150, QChar(0x71B5)) + QString(51, QChar(0x71B6)) + u"\n解释"_qs)
+            << (u"「"_qs + QString(150, QChar(0x71B5)) + QString(50, QChar(0x71B6)) + u"…」：词名不能为空，且不能超过 200 个字符。"_qs);
+        QTest::newRow("entry over 1 MB")
+            << (u"## 熵\n"_qs + QString(200'000, QChar(0x71B5))) << u"「熵」：单个词条内容不能超过 1 MB。"_qs;
         QTest::newRow("empty title after backticks") << u"## ``\n解释"_qs << u"词名不能为空，且不能超过 200 个字符。"_qs;
     }
 

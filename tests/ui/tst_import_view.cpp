@@ -269,6 +269,9 @@ private Q_SLOTS:
 
         QVERIFY(sheet.choose(archive(u"backup.json"_qs)));
         QCOMPARE(sheet.chooser.filters, ImportView::nameFilters());
+        // Notes first; any other file can still be picked.
+        QCOMPARE(sheet.chooser.filters.first(), u"笔记和备份 (*.json *.md *.markdown *.txt)"_qs);
+        QVERIFY(sheet.chooser.filters.contains(u"所有文件 (*)"_qs));
         QVERIFY(!sheet.view.batch());
         QVERIFY(sheet.view.fileArchive());
         QCOMPARE(sheet.view.count(), 3);
@@ -322,8 +325,8 @@ private Q_SLOTS:
         QVERIFY(sheet.view.batch());
     }
 
-    // A large file goes into the editor in pieces, the sheet reading meanwhile; a large paste too, as one
-    // undo step.
+    // A large file goes into the editor in pieces, the sheet reading meanwhile and saying so; a large
+    // paste too, as one undo step.
     void largeTextsInPieces()
     {
         ViewFixture fixture;
@@ -345,6 +348,8 @@ private Q_SLOTS:
                 QVERIFY(sheet.view.isParsing());
                 QVERIFY(!sheet.view.chooseButton()->isEnabled());
                 QVERIFY(!sheet.view.footerButton()->isEnabled());
+                QCOMPARE(sheet.view.footerButton()->text(), u"正在读取…"_qs);
+                QCOMPARE(sheet.view.footerButton()->accessibleName(), u"正在读取…"_qs);
             }
         });
         QVERIFY(sheet.choose(path));
@@ -361,7 +366,10 @@ private Q_SLOTS:
         sheet.view.editor()->paste();
         QVERIFY(sheet.view.editor()->isFilling());
         QVERIFY(!sheet.view.footerButton()->isEnabled());
+        QCOMPARE(sheet.view.footerButton()->text(), u"正在读取…"_qs);
+        saveShotNow(sheet.view, u"import-reading-text"_qs);
         QTRY_VERIFY(!sheet.view.editor()->isFilling());
+        QCOMPARE(sheet.view.footerButton()->text(), u"预览词条"_qs);
         QCOMPARE(sheet.view.text(), notes + u"## 最后\n补充。"_qs);
         QVERIFY(sheet.previewNow());
         QCOMPARE(sheet.view.count(), 12'001);
@@ -442,6 +450,8 @@ private Q_SLOTS:
             << u"  {\"title\": \"熵\"}"_qs << u"JSON 应为包含 entries 数组的对象，或词条数组。每个词条至少需要 title 和 summary。"_qs;
         QTest::newRow("Markdown without entries")
             << u"只是一段话。"_qs << u"没有找到词条。请使用「## 词名」或「1. **词名**」开头，下一行写解释。"_qs;
+        QTest::newRow("Markdown section heading without text")
+            << u"## 深度学习概念的通俗解释\n### 张量\n多维数组。"_qs << u"「深度学习概念的通俗解释」：请写下一句话解释。"_qs;
     }
     // What cannot be parsed is an issue; the footer stays on "预览词条".
     void parseProblems()

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -48,6 +49,67 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
+// Tracks fenced code blocks line by line: an opening fence of three or more backticks or tildes,
+// indented by at most three spaces, and a closing fence of the same character, at least as long, with
+// nothing but white space after it. A fence left open runs to the end of the text.
+class CodeFence {
+public:
+    // True when `line` opens, belongs to or closes a code block.
+    bool takes(const QString& line)
+    {
+        const qsizetype indent = leadingSpaces(line);
+        if (indent > 3)
+            return m_length > 0;
+        const QChar marker = indent < line.size() ? line.at(indent) : QChar();
+        if (marker != u'`' && marker != u'~')
+            return m_length > 0;
+        qsizetype end = indent;
+        while (end < line.size() && line.at(end) == marker)
+            ++end;
+        const qsizetype length = end - indent;
+        if (m_length > 0) {
+            if (marker == m_marker && length >= m_length && TextRules::trimmedWhiteSpace(line.mid(end)).isEmpty())
+                m_length = 0;
+            return true;
+        }
+        // The info string of a backtick fence holds no backtick (otherwise the line is inline code).
+        if (length < 3 || (marker == u'`' && line.indexOf(marker, end) >= 0))
+            return false;
+        m_marker = marker;
+        m_length = length;
+        return true;
+    }
+
+private:
+    static qsizetype leadingSpaces(const QString& line)
+    {
+        qsizetype count = 0;
+        while (count < line.size() && line.at(count) == u' ')
+            ++count;
+        return count;
+    }
+
+    QChar m_marker;
+    qsizetype m_length = 0;
+};
+
+// A refused entry is named by its title, so that the user finds it among many; a title too long to be
+// one is cut where a title would end.
+QString refusalNaming(const QString& title, const QString& message)
+{
+    if (title.isEmpty())
+        return message;
+    constexpr qsizetype titleLimit = 200;
+    QString shown = title;
+    if (TextRules::hasMoreCharactersThan(title, titleLimit)) {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
+        for (qsizetype i = 0; i < titleLimit; ++i)
+            characters.toNextBoundary();
+        shown = title.left(characters.position()) + QStringLiteral("…");
+    }
+    return QStringLiteral("「") + shown + QStringLiteral("」：") + message;
+}
+
 EntryDraft draftFromTitle(const MarkdownPatterns& patterns, const QString& rawTitle, const QString& category)
 {
     QString title = rawTitle;
@@ -73,14 +135,22 @@ public:
     {
         const QStringList lines = splitLines(text);
         bool numbered = false;
+        CodeFence styleFence;
         for (const QString& line : lines) {
-            if (m_patterns.numberedTitle.match(line).hasMatch()) {
+            if (!styleFence.takes(line) && m_patterns.numberedTitle.match(line).hasMatch()) {
                 numbered = true;
                 break;
             }
         }
 
+        CodeFence fence;
         for (const QString& line : lines) {
+            // Code is body text, whatever it looks like.
+            if (fence.takes(line)) {
+                if (m_draft)
+                    m_body.append(line);
+                continue;
+            }
             if (line.startsWith(QStringLiteral("# "))) {
                 m_collectionTitle = line.mid(2);
                 continue;
@@ -109,8 +179,13 @@ public:
             throw LibraryError::invalid(QStringLiteral("没有找到词条。请使用「## 词名」或「1. **词名**」开头，下一行写解释。"));
         ImportBatch batch;
         batch.entries.reserve(m_entries.size());
-        for (const EntryDraft& draft : std::as_const(m_entries))
-            batch.entries.append(draft.validated());
+        for (const EntryDraft& draft : std::as_const(m_entries)) {
+            try {
+                batch.entries.append(draft.validated());
+            } catch (const LibraryError& error) {
+                throw LibraryError::invalid(refusalNaming(TextRules::trimmed(draft.title), error.payload()));
+            }
+        }
         batch.collectionTitle = m_collectionTitle;
         return batch;
     }

@@ -181,7 +181,8 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
 QStringList ImportView::nameFilters()
 {
     return {QStringLiteral("笔记和备份 (*.json *.md *.markdown *.txt)"), QStringLiteral("JSON (*.json)"),
-            QStringLiteral("Markdown (*.md *.markdown)"), QStringLiteral("纯文本 (*.txt)")};
+            QStringLiteral("Markdown (*.md *.markdown)"), QStringLiteral("纯文本 (*.txt)"),
+            QStringLiteral("所有文件 (*)")};
 }
 
 QString ImportView::text()
@@ -374,7 +375,11 @@ void ImportView::updateControls()
         m_footer->setText(saving ? QStringLiteral("正在收录…") : QStringLiteral("收录到岚页"));
         m_footer->setEnabled(!saving);
     } else {
-        m_footer->setText(m_parsing && !m_settingText ? QStringLiteral("正在识别…") : QStringLiteral("预览词条"));
+        // A large text takes seconds to go into the editor: say so, as "选择文件" does.
+        if (m_editor->isFilling())
+            m_footer->setText(QStringLiteral("正在读取…"));
+        else
+            m_footer->setText(m_parsing ? QStringLiteral("正在识别…") : QStringLiteral("预览词条"));
         m_footer->setEnabled(m_hasText && !m_parsing && !m_editor->isFilling());
     }
     m_footer->setAccessibleName(m_footer->text());
