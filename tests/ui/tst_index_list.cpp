@@ -589,6 +589,7 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_PageDown);
         QCOMPARE(view->state().selectedID, QStringLiteral("e%1").arg(expected));
         QVERIFY(selectedIsShown());
+        ViewTestSupport::saveShot(window, QStringLiteral("index-page-down"));
         QTest::keyClick(view, Qt::Key_PageUp);
         QCOMPARE(view->state().selectedID, QStringLiteral("e2"));
 
