@@ -5,13 +5,14 @@
 # Prints the tables. See bench/README.md.
 #   BENCH_ENTRIES  library sizes of the core groups, comma-separated (default 10000,100000)
 #   BENCH_UI_ROWS  list sizes of the list group, comma-separated; the first is the baseline (default 1000,100000)
-#   BENCH_ONLY     groups to run, comma-separated: reads, writes, backups, notes (the core); list, reading,
-#                  sheets, editor, window (the views); `ui` stands for every view group. Default: all.
+#   BENCH_SIDEBAR_COLLECTIONS  sizes of the collection list in the sidebar group (default 300,3000,20000)
+#   BENCH_ONLY     groups to run, comma-separated: reads, writes, backups, notes (the core); list, sidebar,
+#                  reading, sheets, editor, window (the views); `ui` stands for every view group. Default: all.
 #   BENCH_WINDOW_ENTRIES  size of the generated library the window group starts on (default 100000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_view_groups=(list reading sheets editor window)
+all_view_groups=(list sidebar reading sheets editor window)
 
 build_dir=build/bench-build
 scripts/install-deps.sh
@@ -25,7 +26,7 @@ IFS=',' read -r -a wanted <<< "${BENCH_ONLY:-reads,writes,backups,notes,ui}"
 for group in "${wanted[@]}"; do
   case "$group" in
     ui) view_groups+=("${all_view_groups[@]}") ;;
-    list|reading|sheets|editor|window) view_groups+=("$group") ;;
+    list|sidebar|reading|sheets|editor|window) view_groups+=("$group") ;;
     reads|writes|backups|notes) core_groups+=("$group") ;;
     *) echo "BENCH_ONLY names an unknown group: $group" >&2; exit 2 ;;
   esac

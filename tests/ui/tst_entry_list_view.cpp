@@ -519,10 +519,19 @@ private Q_SLOTS:
         }
         QCOMPARE(model.entries().size(), 60);
         QCOMPARE(itemOf(list, Kind::More).data().toString(), QStringLiteral("再加载 60 个"));
+        // Pressed at the end of the list, far below the selection: the new rows come in below, where
+        // the user is, and the list does not go back to the selection.
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int atTheEnd = bar->value();
         click(list, itemOf(list, Kind::More));
         QVERIFY(settle(model));
         QCOMPARE(model.entries().size(), 120);
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(3)));
+        QCOMPARE(bar->value(), atTheEnd);
+        const QString firstNew = model.entries().at(60).id;
+        QVERIFY(list->viewport()->rect().intersects(
+            list->visualRect(list->listModel()->index(int(*list->listModel()->itemOfEntry(firstNew))))));
 
         QVERIFY(AppTestSupport::loadPage(model, false, std::nullopt, false, 60));
         QCOMPARE(model.pageOffset(), 60);

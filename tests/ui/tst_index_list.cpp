@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -457,7 +458,7 @@ private Q_SLOTS:
 
     // The selection is brought into view with the least movement: a row below the viewport ends just
     // inside it, a visible one does not move, an entry that is not loaded scrolls nothing, a reload of
-    // the same rows keeps the offset, new rows bring a selection that was scrolled away back.
+    // the same rows keeps the offset.
     void scrollsTheSelectionIntoView()
     {
         ViewFixture fixture;
@@ -488,10 +489,130 @@ private Q_SLOTS:
         const int bottom = bar->value();
         view.setState(state(reloaded(list), QStringLiteral("e10")));
         QCOMPARE(bar->value(), bottom);
+    }
 
-        IndexListState grown = state(list + rows(10, QStringLiteral("f")), QStringLiteral("e10"));
-        view.setState(grown);
-        QCOMPARE(rectOf(QStringLiteral("e10")).top(), 0);
+    void otherRowsAndTheSelection_data()
+    {
+        const QList<EntrySummary> list = rows(60);
+        QTest::addColumn<IndexListState>("next");
+        QTest::addColumn<bool>("scrolls");
+        IndexListState appended = state(list + rows(60, QStringLiteral("f")), QStringLiteral("e10"));
+        appended.hasMore = true;
+        QTest::newRow("a page appended below") << appended << false;
+        IndexListState moved = state(list.mid(5) + rows(5, QStringLiteral("f")), QStringLiteral("e10"));
+        moved.pageOffset = 5;
+        QTest::newRow("a moved window") << moved << true;
+        QTest::newRow("a row added above") << state(rows(1, QStringLiteral("n")) + list, QStringLiteral("e10")) << true;
+        QTest::newRow("a row gone") << state(list.mid(0, 30) + list.mid(31), QStringLiteral("e10")) << true;
+        QTest::newRow("a fresh load") << state(reloaded(list.mid(0, 20)), QStringLiteral("e10")) << true;
+    }
+
+    // When the loaded rows change, a selection that was scrolled away is brought back, unless a page
+    // was appended below the rows: then the list stays where the user is, at the new rows.
+    void otherRowsAndTheSelection()
+    {
+        QFETCH(IndexListState, next);
+        QFETCH(bool, scrolls);
+        ViewFixture fixture;
+        IndexListView view;
+        IndexListState first = state(rows(60), QStringLiteral("e10"));
+        first.hasMore = true;
+        view.setState(first);
+        QVERIFY(ViewFixture::show(view, {274, 400}));
+        QScrollBar* bar = view.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int bottom = bar->value();
+        QVERIFY(bottom > 0);
+
+        view.setState(next);
+        EntryListModel& model = *view.listModel();
+        const QRect selected = view.visualRect(model.index(int(*model.itemOfEntry(QStringLiteral("e10")))));
+        if (scrolls) {
+            QVERIFY(view.viewport()->rect().contains(selected));
+        } else {
+            QCOMPARE(bar->value(), bottom);
+            QVERIFY(!view.viewport()->rect().intersects(selected));
+            ViewTestSupport::saveShot(view, QStringLiteral("index-appended-page"));
+        }
+    }
+
+    // From the keyboard: a click gives the list the focus; Up and Down select the next row (and step
+    // onto the page buttons), Page Up and Page Down a screenful of rows away, Home and End the first
+    // and the last loaded row. The list follows the selection.
+    void keyboard()
+    {
+        ViewFixture fixture;
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        auto* view = new IndexListView(&window);
+        view->setGeometry(0, 30, 274, 400);
+        IndexListState s = state(rows(60), QStringLiteral("e3"));
+        s.pageOffset = 60;
+        s.hasMore = true;
+        view->setState(s);
+        QStringList asked;
+        // The model's part: the entry asked for becomes the selection.
+        connect(view, &IndexListView::rowActivated, view, [&](const QString& id) {
+            asked.append(id);
+            s.selectedID = id;
+            view->setState(s);
+        });
+        QSignalSpy previous(view, &IndexListView::previousRequested);
+        QVERIFY(ViewFixture::show(window, {274, 430}));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        EntryListModel& model = *view->listModel();
+        const auto itemOf = [&](const QString& id) { return model.index(int(*model.itemOfEntry(id))); };
+        const auto selectedIsShown = [&] {
+            return view->viewport()->rect().contains(view->visualRect(itemOf(*view->state().selectedID)));
+        };
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(itemOf(QStringLiteral("e1"))).center());
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(asked, QStringList{QStringLiteral("e1")});
+
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e3"));
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e2"));
+
+        // A screenful: the farthest row whose centre is at most the viewport's height away.
+        const int page = view->viewport()->height();
+        const int from = view->visualRect(itemOf(QStringLiteral("e2"))).center().y();
+        int expected = 2;
+        while (view->visualRect(itemOf(QStringLiteral("e%1").arg(expected + 1))).center().y() - from <= page)
+            ++expected;
+        QVERIFY(expected > 5);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e%1").arg(expected));
+        QVERIFY(selectedIsShown());
+        ViewTestSupport::saveShot(window, QStringLiteral("index-page-down"));
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e2"));
+
+        QTest::keyClick(view, Qt::Key_End);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e59"));
+        QVERIFY(selectedIsShown());
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e59"));
+        QTest::keyClick(view, Qt::Key_Home);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e0"));
+        QVERIFY(selectedIsShown());
+        const qsizetype asks = asked.size();
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QCOMPARE(asked.size(), asks);
+
+        // Above the first row, the previous-window button: reached, not pressed until Return.
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->state().selectedID, QStringLiteral("e0"));
+        QCOMPARE(previous.size(), 0);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(previous.size(), 1);
+        QVERIFY(view->hasFocus());
     }
 };
 

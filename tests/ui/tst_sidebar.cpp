@@ -85,6 +85,32 @@ void settle(AppModel& model)
 }
 
 
+// Counts the reads of the collections' titles (what laying a title out starts from).
+class CountingRows : public CollectionListModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == CollectionListModel::TitleRole)
+            ++titleReads;
+        return CollectionListModel::data(index, role);
+    }
+    mutable int titleReads = 0;
+};
+
+QList<ReadingCollection> manyCollections(int count)
+{
+    const QString words = QStringLiteral("长期主义复利思维与慢慢变熟悉的阅读笔记合集 Thinking, Fast and Slow 第三版修订");
+    QList<ReadingCollection> list;
+    for (int i = 0; i < count; ++i) {
+        ReadingCollection collection;
+        collection.id = QStringLiteral("c%1").arg(i);
+        collection.title = words.left(1 + (i * 7) % int(words.size())) + QString::number(i);
+        collection.entryIDs = {QStringLiteral("e")};
+        list.append(collection);
+    }
+    return list;
+}
+
 // The row is wholly inside the list's viewport.
 bool isFullyVisible(const SidebarView& sidebar, const QString& id)
 {
@@ -447,6 +473,82 @@ private Q_SLOTS:
             QVERIFY2(std::abs(right - (left + advance)) <= 3, qPrintable(QStringLiteral("%1 %2").arg(right - left).arg(advance)));
         }
         ViewTestSupport::saveShot(sidebar, QStringLiteral("sidebar-title-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    }
+
+    // A row's height lays out no text: filling the list, a new width, a new highlight and a new order
+    // read the titles of the rows drawn only, not of every row; the heights are those of the titles'
+    // lines at each width.
+    void rowHeightsReadNoTitles()
+    {
+        ViewFixture fixture;
+        CountingRows rows;
+        const std::unique_ptr<QListView> list(SidebarView::newCollectionList(&rows));
+        QList<ReadingCollection> collections = manyCollections(2000);
+        rows.setCollections(collections);
+        QVERIFY(ViewFixture::show(*list, {182, 420}));
+        // Rows of one line share a height, rows of two lines a greater one.
+        const auto heightsMatchTheLines = [&] {
+            const int width = list->viewport()->width();
+            QHash<qsizetype, int> heights;
+            for (int row = 0; row < rows.rowCount(); row += 7) {
+                const qsizetype lines = std::max<qsizetype>(1, CollectionRowDelegate::titleLines(collections.at(row).title, width).size());
+                const int height = list->visualRect(rows.index(row)).height() - (row > 0 ? CollectionRowDelegate::rowGap : 0);
+                if (heights.value(lines, height) != height)
+                    return false;
+                heights.insert(lines, height);
+            }
+            return heights.size() == 2 && heights.value(1) < heights.value(2);
+        };
+        QVERIFY(rows.titleReads < 200);
+
+        rows.titleReads = 0;
+        list->resize(150, 420);
+        QTest::qWait(0);
+        list->viewport()->repaint();
+        rows.setActiveID(collections.at(3).id);
+        QTest::qWait(0);
+        list->viewport()->repaint();
+        std::reverse(collections.begin(), collections.end());
+        rows.setCollections(collections);
+        QTest::qWait(0);
+        list->viewport()->repaint();
+        QVERIFY2(rows.titleReads < 200, qPrintable(QString::number(rows.titleReads)));
+        QVERIFY(heightsMatchTheLines());
+        list->resize(240, 420);
+        QTest::qWait(0);
+        QVERIFY(heightsMatchTheLines());
+    }
+
+    void titleLineCount_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one character") << QStringLiteral("熵");
+        QTest::newRow("chinese") << QStringLiteral("一篇关于长期主义、复利思维与慢慢变熟悉的阅读笔记合集（第三版修订）");
+        QTest::newRow("latin words") << QStringLiteral("Thinking, Fast and Slow: notes on judgement");
+        QTest::newRow("mixed") << QStringLiteral("GEB 读书笔记：哥德尔、埃舍尔、巴赫 2024");
+        QTest::newRow("spaces at the ends") << QStringLiteral("  边际成本  ");
+        QTest::newRow("spaces in front") << QStringLiteral("  边际成本");
+        QTest::newRow("no-break spaces inside") << QStringLiteral("Fast\u00a0and\u00a0Slow 快\u00a0慢");
+        QTest::newRow("a letter and a space") << QStringLiteral("a ");
+        QTest::newRow("tab, no-break and ideographic spaces") << QStringLiteral("甲\t乙\u00a0丙\u3000丁\u00a0 \t");
+        QTest::newRow("a line break") << QStringLiteral("上\n下");
+        QTest::newRow("only a line break") << QStringLiteral("\n");
+        QTest::newRow("only spaces") << QStringLiteral("   ");
+        QTest::newRow("a line break at the end") << QStringLiteral("阅读集\n");
+        QTest::newRow("one long word") << QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitän");
+        QTest::newRow("markup") << QStringLiteral("<img src=\"/etc/passwd\">");
+    }
+
+    // The line count taken from a title's one-line width is the count of the lines drawn, at every width.
+    void titleLineCount()
+    {
+        QFETCH(QString, title);
+        const qreal oneLine = TextLines::oneLineWidth(title, CollectionRowDelegate::titleFont());
+        for (int width = 40; width <= 420; ++width) {
+            const qsizetype drawn = std::max<qsizetype>(1, CollectionRowDelegate::titleLines(title, width).size());
+            QVERIFY2(CollectionRowDelegate::titleLineCount(oneLine, width) == drawn, qPrintable(QString::number(width)));
+        }
     }
 
     // The import and agent buttons only raise their sheet flags.

@@ -18,6 +18,10 @@ struct Wrapped {
 // rest of the text cut to the width with "…".
 Wrapped wrap(const QString& text, const QFont& font, qreal width, int maximumLines = 0);
 
+// The narrowest width at which `wrap` keeps `text` on one line (0 for an empty text); infinity when no
+// width does (the text holds a line break). Measured once, it decides a text's line count at any width.
+qreal oneLineWidth(const QString& text, const QFont& font);
+
 // The height of `lines` lines of `font` with `spacing` extra pixels between two lines.
 qreal height(const QFont& font, qsizetype lines, qreal spacing = 0);
 

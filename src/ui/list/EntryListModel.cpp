@@ -296,12 +296,15 @@ EntryListModel::Change EntryListModel::setState(IndexListState state)
         && state.concealsSummary == m_state.concealsSummary) {
         if (const std::optional<Change> change = applySelectionOnly(state)) {
             m_rowIDsChanged = false;
+            m_rowsAppended = false;
             return *change;
         }
     }
     Built built = buildItems(state);
     const qsizetype sameEntries = built.sameEntries;
     m_rowIDsChanged = sameEntries != m_state.rows.size() || sameEntries != state.rows.size();
+    m_rowsAppended = state.pageOffset == m_state.pageOffset && !m_state.rows.isEmpty()
+        && sameEntries == m_state.rows.size() && state.rows.size() > sameEntries;
     QList<IndexItem>& items = built.items;
 
     bool sameItems = items.size() == m_items.size();

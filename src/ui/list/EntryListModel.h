@@ -71,6 +71,8 @@ public:
     QString buttonText(IndexItem::Kind kind) const;
     // Whether the items' ids differ from those of the state before the last one.
     bool rowIDsChanged() const { return m_rowIDsChanged; }
+    // Whether the last state kept the window's rows and added rows after them ("再加载 60 个").
+    bool rowsAppended() const { return m_rowsAppended; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -125,6 +127,7 @@ private:
     // The item of the selected entry; -1 when it is not loaded.
     qsizetype m_selectedItem = -1;
     bool m_rowIDsChanged = false;
+    bool m_rowsAppended = false;
     // Measured titles by entry id.
     struct MeasuredTitle {
         QString title;

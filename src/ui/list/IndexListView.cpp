@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace {
 
 using Kind = IndexItem::Kind;
@@ -43,7 +45,8 @@ IndexListView::IndexListView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setFocusPolicy(Qt::TabFocus);
+    // A click on the list gives it the keyboard, as tabbing does.
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("词条列表"));
     setPointingHand(this);
 }
@@ -61,7 +64,8 @@ void IndexListView::setState(IndexListState state)
     m_model->setState(std::move(state));
     syncSelection();
     const std::optional<QString>& selected = m_model->state().selectedID;
-    if (!selected || (selected == before && !m_model->rowIDsChanged()))
+    // A page appended below keeps the list where the user is: its new rows come in under the ones seen.
+    if (!selected || (selected == before && (!m_model->rowIDsChanged() || m_model->rowsAppended())))
         return;
     if (const std::optional<qsizetype> item = m_model->itemOfEntry(*selected))
         scrollTo(m_model->index(int(*item)), QAbstractItemView::EnsureVisible);
@@ -160,12 +164,52 @@ void IndexListView::moveCurrent(int step)
          row >= 0 && row < count; row += step) {
         const QModelIndex index = m_model->index(row);
         if (index.flags() & Qt::ItemIsEnabled) {
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            scrollTo(index, QAbstractItemView::EnsureVisible);
-            viewport()->update();
+            makeCurrent(index);
             return;
         }
     }
+}
+
+void IndexListView::makeCurrent(const QModelIndex& index)
+{
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+    viewport()->update();
+    // Arriving on a row selects its entry; on a page button the ring waits for Return or Space.
+    const IndexItem& item = m_model->item(index.row());
+    if (item.kind == Kind::Row && !item.selected)
+        Q_EMIT rowActivated(m_model->entry(item).id);
+}
+
+QModelIndex IndexListView::edgeRow(int direction) const
+{
+    const int count = m_model->rowCount();
+    for (int row = direction > 0 ? count - 1 : 0; row >= 0 && row < count; row -= direction) {
+        if (m_model->item(row).kind == Kind::Row)
+            return m_model->index(row);
+    }
+    return {};
+}
+
+QModelIndex IndexListView::rowAPageAway(int direction) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return edgeRow(-direction);
+    // The row that a scroll by the viewport's height would bring to where the current item is: the
+    // farthest whose centre is at most that far away, at least the next row, at most the edge.
+    const int from = visualRect(current).center().y();
+    const int page = viewport()->height();
+    QModelIndex target;
+    for (int row = current.row() + direction; row >= 0 && row < m_model->rowCount(); row += direction) {
+        if (m_model->item(row).kind != Kind::Row)
+            continue;
+        const QModelIndex index = m_model->index(row);
+        if (std::abs(visualRect(index).center().y() - from) > page && target.isValid())
+            break;
+        target = index;
+    }
+    return target;
 }
 
 void IndexListView::keyPressEvent(QKeyEvent* event)
@@ -174,12 +218,25 @@ void IndexListView::keyPressEvent(QKeyEvent* event)
         QListView::keyPressEvent(event);
         return;
     }
+    QModelIndex target;
     switch (event->key()) {
     case Qt::Key_Up:
         moveCurrent(-1);
         break;
     case Qt::Key_Down:
         moveCurrent(1);
+        break;
+    case Qt::Key_PageUp:
+        target = rowAPageAway(-1);
+        break;
+    case Qt::Key_PageDown:
+        target = rowAPageAway(1);
+        break;
+    case Qt::Key_Home:
+        target = edgeRow(-1);
+        break;
+    case Qt::Key_End:
+        target = edgeRow(1);
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -190,6 +247,8 @@ void IndexListView::keyPressEvent(QKeyEvent* event)
         QListView::keyPressEvent(event);
         return;
     }
+    if (target.isValid())
+        makeCurrent(target);
     event->accept();
 }
 

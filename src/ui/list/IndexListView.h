@@ -16,8 +16,8 @@ class EntryListModel;
 // It shows an `IndexListState` and reports what the user asks for; it never changes the model itself.
 // After each state it brings the selected row into view, moving the list as little as possible (not at
 // all when the row is visible): when the selection moved to a loaded row, and when the loaded rows
-// changed while a loaded row is selected. Nothing else scrolls it: a reload of the same rows keeps the
-// offset to the pixel.
+// changed while a loaded row is selected, except when a page was appended below them. Nothing else
+// scrolls it: a reload of the same rows keeps the offset to the pixel.
 class IndexListView : public QListView {
     Q_OBJECT
 
@@ -49,7 +49,15 @@ private:
     // The item under `position` when that point takes clicks there.
     QModelIndex clickableAt(const QPoint& position) const;
     void activate(const QModelIndex& index);
+    // The keyboard: Up and Down step over rows and page buttons, Page Up and Page Down go a screenful
+    // of rows, Home and End to the first and last loaded row. A row reached is selected.
     void moveCurrent(int step);
+    void makeCurrent(const QModelIndex& index);
+    // The last loaded row (direction 1) or the first (-1).
+    QModelIndex edgeRow(int direction) const;
+    // The loaded row a screenful down (1) or up (-1) from the current item; the nearest edge row
+    // when there is no current item.
+    QModelIndex rowAPageAway(int direction) const;
     void syncSelection();
 
     std::unique_ptr<ConceptRowMetrics> m_metrics;

@@ -1,6 +1,8 @@
 #include "ui/sidebar/CollectionListModel.h"
 
 #include "ui/common/PlainText.h"
+#include "ui/common/TextLines.h"
+#include "ui/sidebar/CollectionRowDelegate.h"
 
 CollectionListModel::CollectionListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -21,17 +23,37 @@ void CollectionListModel::setCollections(const QList<ReadingCollection>& collect
     if (!sameRows) {
         beginResetModel();
         m_collections = collections;
+        measureTitles();
         endResetModel();
         return;
     }
+    QList<qsizetype> changedRows;
     for (qsizetype i = 0; i < collections.size(); ++i) {
-        const bool changed = collections[i].title != m_collections[i].title
-            || collections[i].entryIDs.size() != m_collections[i].entryIDs.size();
-        m_collections[i] = collections[i];
-        if (changed) {
-            const QModelIndex row = index(static_cast<int>(i));
-            Q_EMIT dataChanged(row, row);
-        }
+        if (collections[i].title != m_collections[i].title
+            || collections[i].entryIDs.size() != m_collections[i].entryIDs.size())
+            changedRows.append(i);
+    }
+    m_collections = collections;
+    if (!changedRows.isEmpty())
+        measureTitles();
+    for (qsizetype i : std::as_const(changedRows)) {
+        const QModelIndex row = index(static_cast<int>(i));
+        Q_EMIT dataChanged(row, row);
+    }
+}
+
+void CollectionListModel::measureTitles()
+{
+    const QFont font = CollectionRowDelegate::titleFont();
+    m_titleWidths.resize(m_collections.size());
+    for (qsizetype i = 0; i < m_collections.size(); ++i) {
+        const ReadingCollection& collection = m_collections.at(i);
+        auto found = m_measured.find(collection.id);
+        if (found == m_measured.end())
+            found = m_measured.insert(collection.id, {collection.title, TextLines::oneLineWidth(collection.title, font)});
+        else if (found->title != collection.title)
+            *found = {collection.title, TextLines::oneLineWidth(collection.title, font)};
+        m_titleWidths[i] = found->oneLineWidth;
     }
 }
 

@@ -31,7 +31,15 @@ int textLeft()
 
 }
 
-CollectionRowDelegate::CollectionRowDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
+CollectionRowDelegate::CollectionRowDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view)
+{
+    const qreal count = QFontMetricsF(countFont()).height();
+    for (int lines : {1, 2}) {
+        const qreal text = TextLines::height(titleFont(), lines) + textSpacing + count;
+        const qreal content = std::max<qreal>(text, symbolTop + Symbols::boxForFont(symbolFontSize));
+        m_rowHeights[lines - 1] = verticalPadding + static_cast<int>(std::ceil(content)) + verticalPadding;
+    }
+}
 
 QFont CollectionRowDelegate::titleFont()
 {
@@ -49,6 +57,12 @@ QStringList CollectionRowDelegate::titleLines(const QString& title, int rowWidth
     return TextLines::wrap(title, titleFont(), width, titleLinesAtMost).lines;
 }
 
+int CollectionRowDelegate::titleLineCount(qreal oneLineWidth, int rowWidth)
+{
+    const qreal width = std::max<qreal>(1, rowWidth - textLeft() - horizontalPadding);
+    return oneLineWidth <= width ? 1 : titleLinesAtMost;
+}
+
 int CollectionRowDelegate::rowWidth() const
 {
     return m_view->viewport()->width();
@@ -57,11 +71,10 @@ int CollectionRowDelegate::rowWidth() const
 QSize CollectionRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const int width = rowWidth();
-    const qsizetype lines = std::max<qsizetype>(1, titleLines(index.data(CollectionListModel::TitleRole).toString(), width).size());
-    const qreal text = TextLines::height(titleFont(), lines) + textSpacing + QFontMetricsF(countFont()).height();
-    const qreal content = std::max<qreal>(text, symbolTop + Symbols::boxForFont(symbolFontSize));
+    const auto* rows = static_cast<const CollectionListModel*>(index.model());
+    const int lines = titleLineCount(rows->titleOneLineWidth(index.row()), width);
     const int gap = index.row() > 0 ? rowGap : 0;
-    return {width, gap + verticalPadding + static_cast<int>(std::ceil(content)) + verticalPadding};
+    return {width, gap + m_rowHeights[lines - 1]};
 }
 
 void CollectionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

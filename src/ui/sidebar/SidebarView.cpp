@@ -182,23 +182,7 @@ QWidget* SidebarView::makeList()
     layout->setSpacing(0);
 
     m_collections = new CollectionListModel(this);
-    m_list = new QListView;
-    m_list->setModel(m_collections);
-    m_list->setItemDelegate(new CollectionRowDelegate(m_list));
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_list->setUniformItemSizes(false);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setSpacing(0);
-    m_list->setWordWrap(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setAutoFillBackground(false);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAccessibleName(QStringLiteral("文章阅读集"));
-    setPointingHand(m_list);
+    m_list = newCollectionList(m_collections);
     const auto open = [this](const QModelIndex& index) {
         m_model.setSection(LibrarySection::collection(index.data(CollectionListModel::IdRole).toString()));
     };
@@ -213,6 +197,28 @@ QWidget* SidebarView::makeList()
     layout->addWidget(m_empty);
     layout->addWidget(m_list, 1);
     return holder;
+}
+
+QListView* SidebarView::newCollectionList(CollectionListModel* rows)
+{
+    auto* list = new QListView;
+    list->setModel(rows);
+    list->setItemDelegate(new CollectionRowDelegate(list));
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setUniformItemSizes(false);
+    list->setResizeMode(QListView::Adjust);
+    list->setSpacing(0);
+    list->setWordWrap(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAccessibleName(QStringLiteral("文章阅读集"));
+    setPointingHand(list);
+    return list;
 }
 
 QWidget* SidebarView::makeFooter()

@@ -37,6 +37,9 @@ public:
     QLabel* emptyLabel() const { return m_empty; }
     QWidget* footer() const { return m_footer; }
 
+    // The collection list over `rows`, as the sidebar shows it (the view benchmark builds it alone).
+    static QListView* newCollectionList(CollectionListModel* rows);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
