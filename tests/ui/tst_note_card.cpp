@@ -363,6 +363,8 @@ private Q_SLOTS:
             expected += QStringLiteral("ab c");
             QCOMPARE(editor->text(), expected);
             QCOMPARE(expandedStates(window), disclosures);
+            if (readingMode && !typed.isEmpty())
+                ViewTestSupport::saveShot(window, QStringLiteral("reading-mode-typing"));
         }
     }
 
