@@ -9,7 +9,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <cmath>
 
 namespace ViewTestSupport {
 
@@ -43,6 +48,28 @@ void movePointer(QWidget* widget, QPoint at)
 QString shotsFolder()
 {
     return QStringLiteral(VARNOLY_SHOTS_DIR);
+}
+
+QStringList misfitTexts(QWidget* root)
+{
+    QStringList misfits;
+    for (QTextEdit* text : root->findChildren<QTextEdit*>()) {
+        if (!text->isVisible() || !text->isReadOnly() || text->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            continue;
+        const QTextDocument* document = text->document();
+        const int width = text->viewport()->width();
+        // The spacing after the last line is blank: a text may leave it out of its height.
+        const qreal trailing = document->lastBlock().blockFormat().lineHeight();
+        const qreal laidOut = document->size().height();
+        const QString name = text->toPlainText().left(12);
+        if (!qFuzzyCompare(document->textWidth(), qreal(width)))
+            misfits.append(QStringLiteral("\"%1\": laid out at %2 in a text %3 wide")
+                               .arg(name).arg(document->textWidth()).arg(width));
+        else if (laidOut - trailing > text->viewport()->height() + 0.5 || text->height() > std::ceil(laidOut) + 1)
+            misfits.append(QStringLiteral("\"%1\": %2 high needing %3 at %4")
+                               .arg(name).arg(text->height()).arg(laidOut).arg(width));
+    }
+    return misfits;
 }
 
 namespace {

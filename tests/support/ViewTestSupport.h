@@ -42,6 +42,12 @@ void saveShot(QWidget& window, const QString& name, const QList<QWidget*>& above
 // The folder the shots go to.
 QString shotsFolder();
 
+// Read-only texts under `root` that are shown whole (a text edit that never scrolls itself) whose
+// document is not laid out at the widget's width, or whose height does not fit the laid-out text: one
+// line per such text, empty when every shown text fits. Reads the layouts as they are; never asks a
+// widget to measure itself.
+QStringList misfitTexts(QWidget* root);
+
 // While it lives, receives the addresses of `schemes` that the application hands the desktop to open
 // (QDesktopServices), in `urls`, in place of the desktop.
 class OpenedUrls : public QObject {

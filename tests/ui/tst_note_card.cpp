@@ -5,6 +5,9 @@
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/reading/ReadingButtons.h"
 #include "ui/reading/ReadingColumn.h"
+#include "ui/shell/MainWindow.h"
+
+#include <QApplication>
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -61,6 +64,23 @@ struct TwoEntries {
     NoteCard* card() const { return window->pane()->noteCard(); }
     bool cached() { return model().noteDrafts().contains(a); }
 };
+
+NoteEditor* visibleNoteEditor(QWidget& window)
+{
+    for (NoteEditor* editor : window.findChildren<NoteEditor*>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+QList<bool> expandedStates(QWidget& window)
+{
+    QList<bool> states;
+    for (ClickableDisclosure* disclosure : window.findChildren<ClickableDisclosure*>())
+        states.append(disclosure->isExpanded());
+    return states;
+}
 
 void compose(QWidget* editor, const QString& preedit, const QString& commit = {})
 {
@@ -157,6 +177,70 @@ private Q_SLOTS:
         QVERIFY(!world.card()->isUnsaved());
     }
 
+    void latestStartsClosed_data()
+    {
+        QTest::addColumn<bool>("keepMine");
+        QTest::newRow("after keeping the draft") << true;
+        QTest::newRow("after taking the latest") << false;
+    }
+    // "查看最新理解" left open in one conflict is closed again when the next conflict comes.
+    void latestStartsClosed()
+    {
+        QFETCH(bool, keepMine);
+        TwoEntries world;
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        typeNote(pane, QStringLiteral("我的"));
+        world.agentChanges(notePatch(QStringLiteral("代理的第一版")));
+        QVERIFY(world.card()->hasConflict());
+        QVERIFY(!world.card()->latestDisclosure()->isExpanded());
+        world.card()->latestDisclosure()->header()->click();
+        QVERIFY(world.card()->latestDisclosure()->isExpanded());
+        if (keepMine) {
+            world.card()->keepMineButton()->click();
+        } else {
+            world.card()->useLatestButton()->click();
+            typeNote(pane, QStringLiteral("，我的"));
+        }
+        QVERIFY(!world.card()->hasConflict());
+        world.agentChanges(notePatch(QStringLiteral("代理的第二版")));
+        QVERIFY(world.card()->hasConflict());
+        QVERIFY(world.card()->conflictBlock()->isVisible());
+        QVERIFY(!world.card()->latestDisclosure()->isExpanded());
+    }
+
+    void lineBreaksOfAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::newRow("CR LF") << QStringLiteral("第一行\r\n第二行");
+        QTest::newRow("CR") << QStringLiteral("第一行\r第二行");
+        QTest::newRow("U+2029") << QStringLiteral("第一行\u2029第二行");
+        QTest::newRow("mixed, at the end") << QStringLiteral("一\r\n二\u2029三\r\n");
+    }
+    // A stored note whose line breaks the editor writes otherwise: typing a character and deleting it
+    // again leaves the note clean, and nothing is rewritten.
+    void lineBreaksOfAnotherProgram()
+    {
+        QFETCH(QString, note);
+        TwoEntries world(note);
+        EntryDetailView* pane = world.open();
+        QVERIFY(pane);
+        const qint64 revision = world.fixture.direct().entry(world.a).revision;
+        QVERIFY(!world.card()->isUnsaved());
+        typeNote(pane, QStringLiteral("x"));
+        QVERIFY(world.card()->isUnsaved());
+        QVERIFY(world.card()->saveButton()->isEnabled());
+        QTest::keyClick(world.card()->editor(), Qt::Key_Backspace);
+        QVERIFY(!world.card()->isUnsaved());
+        QVERIFY(!world.card()->unsavedMarker()->isVisible());
+        QVERIFY(!world.card()->saveButton()->isEnabled());
+        QVERIFY(!world.cached());
+        world.card()->saveButton()->click();
+        QVERIFY(waitUntilSaved(world.model()));
+        QCOMPARE(world.fixture.direct().entry(world.a).revision, revision);
+        QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, note);
+    }
+
     // Our own save is never shown as a conflict, also while the model shows the saved entry before the
     // save reports back.
     void ownSaveIsNoConflict()
@@ -239,6 +323,49 @@ private Q_SLOTS:
         QVERIFY(world.card()->hasConflict());
         QVERIFY(!world.card()->saveButton()->isEnabled());
         QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("代理的笔记"));
+    }
+
+    void readingModeKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("typing a draft") << QStringLiteral("idea");
+        QTest::newRow("only focused") << QString();
+    }
+    // Ctrl+Shift+L while the note editor has the focus: the focus stays in the editor, in and out of
+    // reading mode, so the next keys go on writing the note (Space too) and open or close nothing.
+    void readingModeKeepsTheFocus()
+    {
+        QFETCH(QString, typed);
+        TwoEntries world;
+        world.fixture.start();
+        MainWindow window(world.model());
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(selectAndWait(world.model(), world.a));
+        NoteEditor* editor = nullptr;
+        QTRY_VERIFY((editor = visibleNoteEditor(window)) != nullptr);
+        editor->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, typed);
+        QString expected = QStringLiteral("旧笔记") + typed;
+        QCOMPARE(editor->text(), expected);
+
+        for (const bool readingMode : {true, false}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_COMPARE(world.model().isReadingMode(), readingMode);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCOMPARE(QApplication::focusWidget(), editor);
+            QVERIFY(editor->isVisible());
+            const QList<bool> disclosures = expandedStates(window);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab c"));
+            expected += QStringLiteral("ab c");
+            QCOMPARE(editor->text(), expected);
+            QCOMPARE(expandedStates(window), disclosures);
+            if (readingMode && !typed.isEmpty())
+                ViewTestSupport::saveShot(window, QStringLiteral("reading-mode-typing"));
+        }
     }
 
     // In reading mode the note sits in "我的理解", open by itself for an unsaved draft.

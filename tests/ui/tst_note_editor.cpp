@@ -96,6 +96,27 @@ private Q_SLOTS:
         QVERIFY(everyBlockSpaced(ui.editor, 5));
     }
 
+    void editedForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("甲\n乙");
+        QTest::newRow("CR LF") << QStringLiteral("甲\r\n乙\r\n");
+        QTest::newRow("lone CR, CR CR LF") << QStringLiteral("甲\r乙\r\r\n丙");
+        QTest::newRow("LF CR") << QStringLiteral("甲\n\r乙");
+        QTest::newRow("U+2029") << QStringLiteral("\u2029甲\u2029");
+        QTest::newRow("frame marks") << QStringLiteral("甲\uFDD0乙\uFDD1丙");
+        QTest::newRow("kept as typed") << QStringLiteral("甲\u2028乙\u00A0丙\t丁\v戊\f己\u0085");
+    }
+    // The form the note card compares drafts in is what the editor gives back for the text.
+    void editedForm()
+    {
+        QFETCH(QString, text);
+        ViewFixture fixture;
+        NoteEditor editor;
+        editor.setText(text);
+        QCOMPARE(NoteEditor::editedForm(text), NoteEditor::rawText(*editor.document()));
+    }
+
     // Setting the text the editor already has changes nothing: cursor, undo history and the document
     // stay. A format change or a new line spacing is no edit.
     void settingTheSameTextKeepsTheDocument()

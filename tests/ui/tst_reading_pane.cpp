@@ -3,6 +3,7 @@
 // chips, reading mode in the window, and its geometry.
 #include "ReadingPaneTestTools.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/OneLineText.h"
 #include "ui/reading/ConceptChip.h"
 #include "ui/reading/EntryHeaderBar.h"
 #include "ui/reading/ReadingButtons.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(!column->trashNotice()->isVisible());
         QCOMPARE(column->chips()[0]->title(), QStringLiteral("<b>热力学</b> & 统计"));
         QCOMPARE(column->chips()[0]->accessibleName(), QStringLiteral("<b>热力学</b> & 统计"));
-        QCOMPARE(pane->header()->contextLabel()->text(), QStringLiteral("物理"));
+        QCOMPARE(pane->header()->contextText()->text(), QStringLiteral("物理"));
         QVERIFY(!pane->header()->positionLabel()->isVisible());
         QCOMPARE(pane->noteCard()->editor()->height(), NoteCard::editorHeight);
 
@@ -96,6 +97,47 @@ private Q_SLOTS:
         // A chip opens its entry.
         column->chips()[1]->click();
         QVERIFY(waitForPane(window.host, b));
+    }
+
+    void textsFitTheirWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("resized");
+        QTest::newRow("800, then 1300") << 800 << 1300;
+        QTest::newRow("1000, then 700") << 1000 << 700;
+        QTest::newRow("1300, then 800") << 1300 << 800;
+    }
+    // After the pane is shown and after it is resized, every text is laid out at its own width and is
+    // as high as its lines: none runs past the column's edge or loses a line.
+    void textsFitTheirWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, resized);
+        ViewFixture fixture;
+        EntryDraft draft = TestSupport::draft(QStringLiteral("复利"), QStringLiteral("利息也会生利息，时间越长，增长越快。"));
+        draft.english = QStringLiteral("Compound interest, the most powerful force in the universe");
+        draft.analogy = QStringLiteral("滚雪球：雪球越大，每滚一圈粘上的雪就越多，所以后来长得比开始快得多。"
+                                       "山坡越长，最后那几圈带来的雪就越惊人。");
+        draft.details = QStringLiteral("若年利率为 r，本金 P 在 n 年后变为 P(1+r)^n；与单利相比，差距随 n 指数级扩大。").repeated(3);
+        draft.caveat = QStringLiteral("雪球会化，钱不会自己化掉；但通货膨胀会。");
+        draft.sourceTitle = QStringLiteral("《金融常识》");
+        draft.sourceExcerpt = QStringLiteral("复利的威力在于时间。").repeated(12);
+        const QString id = fixture.direct().create(draft, QStringLiteral("mcp")).id;
+        fixture.direct().update(id, notePatch(QStringLiteral("存钱也是这样。")), 1, QStringLiteral("mcp"));
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show({width, 900}));
+        QVERIFY(selectAndWait(model, id));
+        EntryDetailView* pane = waitForPane(window.host, id, true);
+        QVERIFY(pane);
+        pane->column()->deeperDisclosure()->header()->click();
+        pane->column()->sourceDisclosure()->header()->click();
+        QTRY_VERIFY2(ViewTestSupport::misfitTexts(&window.host).isEmpty(),
+                     qPrintable(ViewTestSupport::misfitTexts(&window.host).join(QStringLiteral("; "))));
+        QVERIFY(pane->column()->findChildren<ReadingText*>().size() >= 7);
+        window.host.resize(resized, 900);
+        QTRY_VERIFY2(ViewTestSupport::misfitTexts(&window.host).isEmpty(),
+                     qPrintable(ViewTestSupport::misfitTexts(&window.host).join(QStringLiteral("; "))));
     }
 
     // A favourite toggle delivers a new revision: the same pane, its disclosures, scroll value and the
@@ -188,8 +230,66 @@ private Q_SLOTS:
         QVERIFY(pane);
         QTRY_COMPARE(pane->header()->positionLabel()->text(), QStringLiteral("/  3 / 12"));
         QVERIFY(pane->header()->positionLabel()->isVisible());
-        QCOMPARE(pane->header()->contextLabel()->text(), QStringLiteral("<i>读书</i>集"));
-        QCOMPARE(pane->header()->contextLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(pane->header()->contextText()->text(), QStringLiteral("<i>读书</i>集"));
+        QCOMPARE(pane->header()->contextText()->shownText(), QStringLiteral("<i>读书</i>集"));
+    }
+
+    void contextOnOneLine_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<bool>("inCollection");
+        QTest::addColumn<QString>("shown");
+        const QString longTitle = QStringLiteral("很长的书名").repeated(40);
+        QTest::newRow("category with a line feed") << QStringLiteral("物理\n化学") << false << QStringLiteral("物理 化学");
+        QTest::newRow("category with CR LF") << QStringLiteral("物理\r\n化学") << false << QStringLiteral("物理 化学");
+        QTest::newRow("collection with a line feed") << QStringLiteral("读书\n笔记") << true << QStringLiteral("读书 笔记");
+        QTest::newRow("collection with U+2029") << QStringLiteral("读书\u2029笔记") << true << QStringLiteral("读书 笔记");
+        QTest::newRow("long category") << longTitle << false << QString();
+        QTest::newRow("long collection") << longTitle << true << QString();
+    }
+    // The category or the collection's title stays on one line, cut at its end with "…" when it is
+    // too long; the bar keeps its height.
+    void contextOnOneLine()
+    {
+        QFETCH(QString, context);
+        QFETCH(bool, inCollection);
+        QFETCH(QString, shown);
+        ViewFixture fixture;
+        QString id;
+        if (inCollection) {
+            id = AppTestSupport::addEntries(fixture.direct(), 3, QStringLiteral("c"), context).first();
+        } else {
+            EntryDraft draft = TestSupport::draft(QStringLiteral("熵"));
+            draft.category = context;
+            id = fixture.direct().create(draft, QStringLiteral("mcp")).id;
+        }
+        AppModel& model = fixture.start();
+        PaneWindow window(model);
+        QVERIFY(window.show({900, 700}));
+        if (inCollection) {
+            QTRY_VERIFY(!model.collections().isEmpty());
+            model.setSection(LibrarySection::collection(model.collections().first().id));
+        }
+        QVERIFY(selectAndWait(model, id));
+        EntryDetailView* pane = waitForPane(window.host, id);
+        QVERIFY(pane);
+        EntryHeaderBar* header = pane->header();
+        QTRY_COMPARE(header->contextText()->text(), context);
+        QCOMPARE(header->contextText()->accessibleName(), context);
+        QTRY_COMPARE(header->height(), 24 + 30 + 16);
+        OneLineText* text = header->contextText();
+        QCOMPARE(text->height(), text->sizeHint().height());
+        if (shown.isEmpty()) {
+            QVERIFY(text->shownText().endsWith(QStringLiteral("…")));
+            QVERIFY(text->width() < text->sizeHint().width());
+            QVERIFY(QFontMetrics(text->font()).horizontalAdvance(text->shownText()) <= text->width());
+            // The buttons at the end keep their place.
+            QCOMPARE(header->width() - header->moreButton()->geometry().right() - 1, 30);
+        } else {
+            QCOMPARE(text->shownText(), shown);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "long collection")
+            ViewTestSupport::saveShot(window.host, QStringLiteral("reading-long-context"));
     }
 
     // "复制解释" with an empty analogy copies the title, the summary and two line feeds.

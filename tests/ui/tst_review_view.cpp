@@ -300,6 +300,38 @@ private Q_SLOTS:
         QCOMPARE(content->width() - column->geometry().right() - 1, 42);
     }
 
+    void textsFitTheirWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("resized");
+        QTest::newRow("800, then 1300") << 800 << 1300;
+        QTest::newRow("1000, then 700") << 1000 << 700;
+        QTest::newRow("1300, then 800") << 1300 << 800;
+    }
+    // The first card revealed after entering the section, and again after the pane is resized: every
+    // text is laid out at its own width and is as high as its lines, so nothing is cut off.
+    void textsFitTheirWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, resized);
+        ViewFixture fixture;
+        EntryDraft draft = reviewDraft(u"a"_qs, u"复利"_qs,
+                                       u"上次我想到的是存钱：利息也会生利息，所以时间越长，后面每年多出来的越多，"
+                                       "前几年几乎看不出差别。"_qs);
+        draft.analogy = u"滚雪球：雪球越大，每滚一圈粘上的雪就越多，所以后来长得比开始快得多。"
+                        "山坡越长，最后那几圈带来的雪就越惊人。"_qs;
+        AppModel& model = startReview(fixture, {draft});
+        ReviewView view(model);
+        QVERIFY(ViewFixture::show(view, {width, 1000}));
+        QTest::mouseClick(view.card()->revealButton(), Qt::LeftButton);
+        QTRY_VERIFY2(ViewTestSupport::misfitTexts(&view).isEmpty(),
+                     qPrintable(ViewTestSupport::misfitTexts(&view).join(u"; "_qs)));
+        QCOMPARE(view.card()->findChildren<ReadingText*>().size(), 2);
+        view.resize(resized, 1000);
+        QTRY_VERIFY2(ViewTestSupport::misfitTexts(&view).isEmpty(),
+                     qPrintable(ViewTestSupport::misfitTexts(&view).join(u"; "_qs)));
+    }
+
     // Long texts wrap and are shown at their full height in a narrow pane.
     void longTexts()
     {

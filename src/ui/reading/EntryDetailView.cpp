@@ -172,7 +172,17 @@ void EntryDetailView::refresh()
 
 void EntryDetailView::updateColumn()
 {
+    // Entering or leaving reading mode moves the note card to its other place, and a widget that moves
+    // or hides loses the focus to the next one in the chain (a disclosure's header): the words typed
+    // next would be lost and Space would toggle that disclosure. The user typing in the note keeps
+    // typing in it, so reading mode shows the note for them.
+    QWidget* focus = QApplication::focusWidget();
+    const bool noteFocused = focus && m_card->isAncestorOf(focus);
+    if (noteFocused && m_model.isReadingMode() && !m_noteExpanded)
+        setNoteExpanded(true);
     m_column->update(m_entry, m_card->isUnsaved());
+    if (noteFocused && QApplication::focusWidget() != focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryDetailView::setNoteExpanded(bool expanded)

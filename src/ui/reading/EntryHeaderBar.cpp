@@ -1,6 +1,7 @@
 #include "ui/reading/EntryHeaderBar.h"
 
 #include "app/AppModel.h"
+#include "ui/common/OneLineText.h"
 #include "ui/common/PlainText.h"
 #include "ui/reading/ColumnBlocks.h"
 #include "ui/reading/HeaderActions.h"
@@ -26,15 +27,6 @@ QWidget* flexibleSpace(int minimum, QWidget* parent)
     return space;
 }
 
-// A one-line label at its natural width that gives way (clipped) rather than widen the bar.
-QLabel* oneLine(const QFont& font, QWidget* parent)
-{
-    QLabel* label = PlainText::label(QString(), font, Palette::Role::Secondary, parent);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    label->setMinimumWidth(1);
-    return label;
-}
-
 }
 
 EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* parent)
@@ -50,7 +42,8 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     PlainText::setToolTip(m_return, Commands::withShortcut(QStringLiteral("退出专注阅读"), Commands::Id::ToggleReadingMode));
     m_returnSpace = flexibleSpace(12, this);
     auto* book = new SymbolView(QStringLiteral("text.book.closed"), 14, Palette::Role::Secondary);
-    m_context = oneLine(Fonts::system(11), this);
+    // At its natural width; it gives way (cut with "…") rather than widen the bar.
+    m_context = new OneLineText(Fonts::system(11), Palette::Role::Secondary, this);
     m_position = PlainText::label(QString(), Fonts::system(10), Palette::Role::Secondary, this);
     m_previous = new QuietIconButton(QStringLiteral("chevron.up"),
                                      Commands::withShortcut(QStringLiteral("上一条"), Commands::Id::SelectPrevious), false, this);
@@ -122,8 +115,7 @@ void EntryHeaderBar::refresh()
 
     const std::optional<ReadingCollection> collection = m_model.activeCollection();
     const QString context = collection ? collection->title : m_entry.content.category;
-    PlainText::setText(m_context, context);
-    m_context->setAccessibleName(context);
+    m_context->setText(context);
     const std::optional<qsizetype> position = m_model.currentPosition();
     const bool showPosition = collection && position;
     m_position->setVisible(showPosition);

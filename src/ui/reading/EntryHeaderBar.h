@@ -6,6 +6,7 @@
 
 class AppModel;
 class MoreActionsButton;
+class OneLineText;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -35,7 +36,8 @@ public:
 
     QuietIconButton* readingModeButton() const { return m_enter; }
     TextButton* returnButton() const { return m_return; }
-    QLabel* contextLabel() const { return m_context; }
+    // The collection's title or the entry's category, on one line.
+    OneLineText* contextText() const { return m_context; }
     QLabel* positionLabel() const { return m_position; }
     QuietIconButton* previousButton() const { return m_previous; }
     QuietIconButton* nextButton() const { return m_next; }
@@ -59,7 +61,7 @@ private:
     QuietIconButton* m_enter;
     TextButton* m_return;
     QWidget* m_returnSpace;
-    QLabel* m_context;
+    OneLineText* m_context;
     QLabel* m_position;
     QuietIconButton* m_previous;
     QuietIconButton* m_next;

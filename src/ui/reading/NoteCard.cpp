@@ -169,6 +169,10 @@ void NoteCard::sync()
     // The latest note is shown only in the conflict block: a long note costs nothing until then.
     if (conflict)
         m_latestText->setText(latestText(m_entry.content.personalNote));
+    // Every new conflict starts with the latest note closed, whatever the user left open last time.
+    if (conflict && !m_wasConflict)
+        m_latest->setExpanded(false);
+    m_wasConflict = conflict;
     m_conflict->setVisible(conflict);
     m_save->setEnabled(m_machine.canSave(stored(), m_isSaving, inTrash()));
     if (unsaved != m_wasUnsaved) {

@@ -70,6 +70,7 @@ private:
     NoteDraftMachine m_machine;
     bool m_isSaving = false;
     bool m_wasUnsaved = false;
+    bool m_wasConflict = false;
 
     QWidget* m_header;
     SectionTitle* m_title;

@@ -1,10 +1,18 @@
 #include "ui/reading/NoteDraftMachine.h"
 
+#include "ui/reading/NoteEditor.h"
+
 #include <utility>
 
 NoteDraftMachine::NoteDraftMachine(QString entryID) : m_id(std::move(entryID)) {}
 
 NoteDraftMachine::NoteDraftMachine(QString entryID, State state) : m_id(std::move(entryID)), m_state(std::move(state)) {}
+
+bool NoteDraftMachine::isUnsaved() const
+{
+    return m_state.note != m_state.baseline
+           && NoteEditor::editedForm(m_state.note) != NoteEditor::editedForm(m_state.baseline);
+}
 
 bool NoteDraftMachine::hasConflict(const Stored& entry) const
 {

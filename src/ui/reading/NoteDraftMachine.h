@@ -11,7 +11,7 @@
 // editor holds (`note`), the stored text the draft started from (`baseline`) and the entry revision it
 // is based on (`revision`, which a save passes as the expected revision).
 //
-// - clean: `note` equals `baseline`; nothing is cached.
+// - clean: `note` equals `baseline` (as the note editor stores them); nothing is cached.
 // - unsaved: they differ; the draft is cached under the entry's id, so that it survives moving to
 //   other entries and back.
 // - conflict: unsaved, and both the revision and the stored note moved on since the draft began; the
@@ -55,7 +55,9 @@ public:
     const QString& baseline() const { return m_state.baseline; }
     qint64 revision() const { return m_state.revision; }
 
-    bool isUnsaved() const { return m_state.note != m_state.baseline; }
+    // The note differs from its baseline as the editor would store it: a stored note with line breaks
+    // of another program (CR LF, U+2029) is not changed by editing it back to what it was.
+    bool isUnsaved() const;
     bool hasConflict(const Stored& entry) const;
     // "保存理解" is enabled.
     bool canSave(const Stored& entry, bool isSaving, bool inTrash) const;

@@ -73,25 +73,50 @@ void ReadingText::setColor(Palette::Role color)
 
 int ReadingText::heightForWidth(int width) const
 {
+    width = std::max(1, width);
     for (const auto& [known, height] : std::as_const(m_heights)) {
         if (known == width)
             return height;
     }
-    // Layouts ask for the height at many widths (each enclosing layout's size hint is one), and a long
-    // text takes milliseconds to lay out: while the text is not shown, or for a width other than its
-    // own, a long text answers an estimate. When it then gets a width, it is laid out for that width
-    // and asks for another layout pass if the estimate was off (resizeEvent).
-    if (!isVisible() || (m_text.size() > exactLength && width != this->width()))
+    const bool ownWidth = isVisible() && width == this->width();
+    if (ownWidth)
+        return measureShown();
+    // A long text takes milliseconds to lay out: while it is not shown, or for a width other than its
+    // own, it answers an estimate. When it then gets a width, it is laid out for that width and asks
+    // for another layout pass if the estimate was off (resizeEvent).
+    if (!isVisible() || m_text.size() > exactLength)
         return estimatedHeight(width);
-    // Lays the document out at that width; the widget is normally given the width it was asked about
-    // next, and the document then keeps this layout.
+    // Another width: measured on a copy, so that the text shown keeps its layout at the real width.
+    if (!m_measure)
+        m_measure.reset(document()->clone());
+    m_measure->setTextWidth(width);
+    const int height = static_cast<int>(std::ceil(m_measure->documentLayout()->documentSize().height()));
+    remember(width, height);
+    return height;
+}
+
+int ReadingText::measureShown() const
+{
     QTextDocument* text = document();
-    text->setTextWidth(std::max(1, width));
+    const int width = std::max(1, viewport()->width());
+    if (text->textWidth() != width)
+        text->setTextWidth(width);
     const int height = static_cast<int>(std::ceil(text->documentLayout()->documentSize().height()));
+    remember(this->width(), height);
+    return height;
+}
+
+void ReadingText::remember(int width, int height) const
+{
+    for (auto& [known, kept] : m_heights) {
+        if (known == width) {
+            kept = height;
+            return;
+        }
+    }
     if (m_heights.size() >= keptHeights)
         m_heights.removeFirst();
     m_heights.append({width, height});
-    return height;
 }
 
 QSize ReadingText::sizeHint() const
@@ -124,27 +149,28 @@ void ReadingText::resizeEvent(QResizeEvent* event)
     QTextEdit::resizeEvent(event);
     // Never scrolled inside: the whole text is always shown.
     verticalScrollBar()->setValue(0);
-    if (isVisible() && height() != heightForWidth(width()))
+    // The height a layout gave may have been measured on the copy or estimated: the shown text decides.
+    if (isVisible() && height() != measureShown())
         updateGeometry();
 }
 
 void ReadingText::showEvent(QShowEvent* event)
 {
     QTextEdit::showEvent(event);
+    measureShown();
     updateGeometry();
 }
 
 void ReadingText::changeEvent(QEvent* event)
 {
     QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange)
         forgetHeights();
-        updateGeometry();
-    }
 }
 
 void ReadingText::forgetHeights()
 {
     m_heights.clear();
+    m_measure.reset();
     updateGeometry();
 }

@@ -4,15 +4,19 @@
 
 #include <QTextEdit>
 
+#include <memory>
+
 // Text of an entry for reading: plain text (data is never markup), wrapped to the width it gets and
 // always as tall as its lines (its height follows its width), with extra spacing between lines, in a
 // palette colour. The reader can select and copy it; it cannot be edited and never scrolls itself.
 //
 // `ReadingText::reading()` is the style of reading content: 16 pixels, 7 pixels between lines, `ink`.
 //
-// Heights are kept per width until the text or the font changes, so a layout that asks again for a
-// width it asked before costs nothing, however long the text. A long text is laid out only for the
-// width it is given; other widths get an estimate until then.
+// The text shown is always laid out at the widget's own width. Layouts ask for heights at other widths
+// too (each enclosing layout's size hint is one): those are measured on a copy of the text, never on
+// the shown one. Heights are kept per width until the text or the font changes, so a layout that asks
+// again for a width it asked before costs nothing, however long the text. A long text is laid out only
+// for the width it is given; other widths get an estimate until then.
 class ReadingText : public QTextEdit {
     Q_OBJECT
 
@@ -43,8 +47,12 @@ protected:
 private:
     void forgetHeights();
     int estimatedHeight(int width) const;
+    // Lays the shown text out at the widget's width (where QTextEdit has not yet) and keeps its height.
+    int measureShown() const;
+    void remember(int width, int height) const;
 
     QString m_text;
     qreal m_lineSpacing;
     mutable QList<std::pair<int, int>> m_heights;  // (width, height) measured since the last change
+    mutable std::unique_ptr<QTextDocument> m_measure;  // a copy of the text for other widths
 };
