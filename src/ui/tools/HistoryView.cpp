@@ -56,8 +56,11 @@ QString changeFields(const QString& format, const std::function<QString(const QS
 // "2026年12月16日", "16 Dec 2026"), made from its long date: Qt knows no medium date style.
 QString abbreviatedDateFormat(const QLocale& locale)
 {
-    static const QRegularExpression weekday(QStringLiteral("d{3,4}[,，]?\\s*"));
-    static const QRegularExpression ends(QStringLiteral("^[\\s,，]+|[\\s,，]+$"));
+    // The weekday with the commas and spaces after it; commas and spaces left at either end.
+    static const QRegularExpression weekday(QStringLiteral("d{3,4}[\\s,，،、፣]*"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression ends(QStringLiteral("^[\\s,，،、፣]+|[\\s,，،、፣]+$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
     QString format = changeFields(locale.dateFormat(QLocale::LongFormat), [](const QString& fields) {
         return QString(fields).remove(weekday).replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     });
