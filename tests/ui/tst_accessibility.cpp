@@ -151,6 +151,10 @@ private Q_SLOTS:
             QCOMPARE(item->role(), names.at(i).isEmpty() ? QAccessible::Separator : QAccessible::MenuItem);
             QCOMPARE(item->text(QAccessible::Name), names.at(i));
         }
+        // The item under the keyboard is the focused one, which screen readers speak as it moves.
+        menu->setActiveAction(menu->actions().constLast());
+        QVERIFY(menuInterface->child(names.size() - 1)->state().focused);
+        QVERIFY(!menuInterface->child(0)->state().focused);
         menu->hide();
     }
 };
