@@ -8,19 +8,25 @@
 #include "ui/tools/SelectableText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 using ViewTestSupport::ViewFixture;
 
 namespace {
+
+constexpr const char* printServerPathVariable = "VARNOLY_TEST_PRINT_SERVER_PATH";
 
 // Sets the documentation base for as long as it lives.
 class DocumentationBase {
@@ -59,12 +65,78 @@ private Q_SLOTS:
         QCOMPARE(AgentCommand::registrationCommand(AgentCommand::serverPath(folder)), command);
     }
 
-    // The agent server is looked for beside this program, by its absolute folder.
-    void serverPathIsAbsolute()
+    void launchFolders_data()
+    {
+        // "@" stands for a folder holding bin/tool (executable), data/tool (not executable) and
+        // link -> bin.
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("workingFolder");
+        QTest::addColumn<QString>("searchPath");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("absolute, through a link") << u"@/link/tool"_qs << u"/elsewhere"_qs << QString() << u"@/link"_qs;
+        QTest::newRow("relative, through a link") << u"link/tool"_qs << u"@"_qs << QString() << u"@/link"_qs;
+        QTest::newRow("dot steps dropped") << u"./link//./tool"_qs << u"@/"_qs << QString() << u"@/link"_qs;
+        QTest::newRow("dot-dot kept") << u"../bin/tool"_qs << u"@/link"_qs << QString() << u"@/link/../bin"_qs;
+        QTest::newRow("at the root") << u"/tool"_qs << u"@"_qs << QString() << u"/"_qs;
+        QTest::newRow("bare name, through PATH") << u"tool"_qs << u"/elsewhere"_qs << u"@/data:@/none:@/link:@/bin"_qs
+                                                 << u"@/link"_qs;
+        QTest::newRow("bare name, empty PATH entry") << u"tool"_qs << u"@/link"_qs << u"@/data::@/bin"_qs << u"@/link"_qs;
+        QTest::newRow("bare name, relative PATH entry") << u"tool"_qs << u"@"_qs << u"link"_qs << u"@/link"_qs;
+        QTest::newRow("bare name, not on PATH") << u"tool"_qs << u"@/data"_qs << u"@/none"_qs << u"@/data"_qs;
+    }
+    // The folder of the first argument as it was given: made absolute, no link followed.
+    void launchFolders()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, workingFolder);
+        QFETCH(QString, searchPath);
+        QFETCH(QString, folder);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(u"bin"_qs) && dir.mkpath(u"data"_qs));
+        for (const QString& name : {u"bin/tool"_qs, u"data/tool"_qs}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::setPermissions(dir.filePath(u"bin/tool"_qs), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(dir.filePath(u"bin"_qs), dir.filePath(u"link"_qs)));
+        const auto place = [&](QString text) { return text.replace(QLatin1Char('@'), root.path()); };
+        QCOMPARE(AgentCommand::launchFolder(place(argument), place(workingFolder), place(searchPath)), place(folder));
+    }
+
+    void startedThroughALinkedFolder_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute path") << false;
+        QTest::newRow("relative path") << true;
+    }
+    // Started through a linked folder, the command names the link's folder, also after the working
+    // folder has changed.
+    void startedThroughALinkedFolder()
+    {
+        QFETCH(bool, relative);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString base = QDir(root.path()).canonicalPath();
+        QVERIFY(QFile::link(QCoreApplication::applicationDirPath(), base + u"/link"_qs));
+        const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QProcess process;
+        process.setWorkingDirectory(base);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(printServerPathVariable), u"1"_qs);
+        process.setProcessEnvironment(environment);
+        process.start((relative ? u"link/"_qs : base + u"/link/"_qs) + name, {});
+        QVERIFY(process.waitForFinished(60'000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), base + u"/link/varnoly"_qs);
+    }
+
+    // The view's command names the agent server beside this program.
+    void commandOfTheView()
     {
         const QString path = AgentCommand::serverPath();
-        QVERIFY(QDir::isAbsolutePath(path));
-        QCOMPARE(path, QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + u"/varnoly"_qs);
+        QCOMPARE(path, QFileInfo(QCoreApplication::arguments().constFirst()).absolutePath() + u"/varnoly"_qs);
         ViewFixture fixture;
         AgentConnectionView view(fixture.model());
         QCOMPARE(view.commandText()->text(), AgentCommand::registrationCommand(path));
@@ -182,5 +254,20 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AgentConnectionTest)
+int main(int argc, char* argv[])
+{
+    // Started again by startedThroughALinkedFolder: the agent server's path as this process sees it,
+    // after moving away from the folder it was started in.
+    if (qEnvironmentVariableIsSet(printServerPathVariable)) {
+        QCoreApplication application(argc, argv);
+        QDir::setCurrent(QDir::rootPath());
+        QTextStream(stdout) << AgentCommand::serverPath() << Qt::endl;
+        return 0;
+    }
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    AgentConnectionTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_agent_connection.moc"

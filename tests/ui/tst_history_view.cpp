@@ -7,6 +7,7 @@
 #include "ui/tools/HistoryView.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,6 +53,19 @@ bool showAllRows(HistoryView& sheet)
     });
 }
 
+// The first enabled restore button wholly in view and laid out (nothing above it at its centre).
+QPushButton* firstButtonInView(HistoryView& sheet)
+{
+    const QWidget* viewport = sheet.scrollArea()->viewport();
+    for (QPushButton* button : sheet.revertButtons()) {
+        const QRect place(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        if (viewport->rect().contains(place) && button->isEnabled()
+            && sheet.childAt(button->mapTo(&sheet, button->rect().center())) == button)
+            return button;
+    }
+    return nullptr;
+}
+
 QStringList labelTexts(QWidget* root)
 {
     QStringList texts;
@@ -93,17 +107,40 @@ private Q_SLOTS:
         QCOMPARE(HistoryView::actorLabel(actor), actorLabel);
     }
 
-    // Local time, in the locale's short date and time.
+    void timeLabel_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("timestamp");
+        QTest::addColumn<QString>("label");
+        const QLocale c = QLocale::c();
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("C") << c << 1'797'420'329.0 << u"16 Dec 2026 19:25"_qs;
+        QTest::newRow("C, early") << c << 1'780'000'000.4 << u"29 May 2026 04:26"_qs;
+        QTest::newRow("zh_CN") << chinese << 1'797'420'329.0 << u"2026年12月16日 19:25"_qs;
+        QTest::newRow("zh_CN, early") << chinese << 1'780'000'000.4 << u"2026年5月29日 04:26"_qs;
+        QTest::newRow("en_US") << english << 1'797'420'329.0 << u"Dec 16, 2026 7:25 PM"_qs;
+        QTest::newRow("de_DE") << german << 1'797'420'329.0 << u"16. Dez. 2026 19:25"_qs;
+        QTest::newRow("not a time") << c << std::nan("") << QString();
+    }
+    // Local time: the locale's date with the month abbreviated and no weekday, then the short time,
+    // never with seconds.
     void timeLabel()
     {
-        const QByteArray before = qgetenv("TZ");
+        QFETCH(QLocale, locale);
+        QFETCH(double, timestamp);
+        QFETCH(QString, label);
+        const QByteArray zone = qgetenv("TZ");
+        const QLocale before;
         qputenv("TZ", "Asia/Shanghai");
         tzset();
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-        QCOMPARE(HistoryView::timeLabel(1'780'000'000.4), u"2026/5/29 04:26"_qs);
-        QCOMPARE(HistoryView::timeLabel(std::nan("")), QString());
-        qputenv("TZ", before);
+        QLocale::setDefault(locale);
+        const QString shown = HistoryView::timeLabel(timestamp);
+        QLocale::setDefault(before);
+        qputenv("TZ", zone);
         tzset();
+        QCOMPARE(shown, label);
     }
 
     // Sixty changes: the newest 50, newest first; the current version cannot be restored, the others can
@@ -190,6 +227,68 @@ private Q_SLOTS:
         QVERIFY(sheet.isVisible());
         QCOMPARE(sheet.result(), int(QDialog::Rejected));
         QVERIFY(!model.toast());
+    }
+
+    // A refused revert leaves the list where it was and does not walk the focus through the rows, which
+    // are disabled while it is saved.
+    void refusedRevertKeepsTheListInPlace()
+    {
+        ViewFixture fixture;
+        AppModel& model = startWithHistory(fixture, 50);
+        HistoryView sheet(model);
+        QVERIFY(showSheet(sheet));
+        QVERIFY(showAllRows(sheet));
+        QScrollBar* bar = sheet.scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QPushButton* button = nullptr;
+        QTRY_VERIFY((button = firstButtonInView(sheet)) != nullptr);
+        const int scrolled = bar->value();
+        const QList<QPushButton*> made = sheet.revertButtons();
+
+        const Entry stored = fixture.direct().entry(model.selectedEntry()->id);
+        EntryPatch patch;
+        patch.analogy = u"外部修改。"_qs;
+        fixture.direct().update(stored.id, patch, stored.revision, u"mcp"_qs);
+        button->setFocus();
+        QCOMPARE(sheet.focusWidget(), button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(model.error().has_value());
+        QTRY_VERIFY(!model.isSaving());
+        QVERIFY(button->isEnabled());
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(sheet.focusWidget() != sheet.doneButton());
+        QVERIFY(!made.contains(qobject_cast<QPushButton*>(sheet.focusWidget())));
+        ViewTestSupport::saveShot(sheet, u"history-refused"_qs);
+    }
+
+    void closedWhileRevertSaves_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("closed") << false;
+        QTest::newRow("closed and deleted") << true;
+    }
+    // The revert goes on when the sheet closes meanwhile, and the toast says it was stored.
+    void closedWhileRevertSaves()
+    {
+        QFETCH(bool, deleted);
+        ViewFixture fixture;
+        AppModel& model = startWithHistory(fixture, 3);
+        auto* sheet = new HistoryView(model);
+        QVERIFY(showSheet(*sheet));
+        QSignalSpy finished(sheet, &QDialog::finished);
+        QTest::mouseClick(sheet->revertButtons().at(2), Qt::LeftButton);
+        QVERIFY(model.isSaving());
+        sheet->reject();
+        if (deleted)
+            delete sheet;
+        QTRY_VERIFY(!model.isSaving());
+        QCOMPARE(model.toast(), std::optional<QString>(u"已还原内容，学习进度已保留"_qs));
+        QCOMPARE(fixture.direct().entry(model.selectedEntry()->id).content.summary, u"第 1 版解释。"_qs);
+        if (!deleted) {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(sheet->result(), int(QDialog::Rejected));
+            delete sheet;
+        }
     }
 
     // A history that cannot be read reaches the model's error once; the list stays empty.

@@ -5,6 +5,8 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbols.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,12 +27,22 @@ QFont toastFont()
     return Fonts::system(fontSize);
 }
 
+// Screen readers announce what appears with the alert role; a plain widget would be passed over.
+QAccessibleInterface* toastAccessible(const QString&, QObject* object)
+{
+    if (auto* toast = qobject_cast<ToastOverlay*>(object))
+        return new QAccessibleWidget(toast, QAccessible::AlertMessage);
+    return nullptr;
+}
+
 }
 
 ToastOverlay::ToastOverlay(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    static const bool accessible = (QAccessible::installFactory(toastAccessible), true);
+    Q_UNUSED(accessible);
     parent->installEventFilter(this);
     connect(&m_model, &AppModel::toastChanged, this, &ToastOverlay::refresh);
     refresh();
@@ -64,10 +76,15 @@ void ToastOverlay::refresh()
         hide();
         return;
     }
+    // Screen readers speak an alert as it becomes visible: a new text on a toast already shown
+    // appears afresh.
+    hide();
     place();
     show();
     raise();
     update();
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void ToastOverlay::place()

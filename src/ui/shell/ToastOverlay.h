@@ -5,7 +5,8 @@
 class AppModel;
 
 // The toast: the model's toast text with a check mark on an ink capsule, centred 22 pixels above the
-// bottom edge of its parent, over everything else. Clicks pass through it to the views beneath.
+// bottom edge of its parent, over everything else. Clicks pass through it to the views beneath. Screen
+// readers see it as an alert named by its text, announced as it appears.
 class ToastOverlay : public QWidget {
     Q_OBJECT
 

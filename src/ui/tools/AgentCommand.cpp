@@ -1,7 +1,46 @@
 #include "ui/tools/AgentCommand.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+
+namespace {
+
+// Where the process was started from: the first argument is read against these, which may change
+// later (a file dialog or a library path can move the working folder).
+struct StartState {
+    QString workingFolder;
+    QString searchPath;
+};
+
+StartState& startState()
+{
+    static StartState state;
+    return state;
+}
+
+void rememberStartState()
+{
+    startState() = {QDir::currentPath(), qEnvironmentVariable("PATH")};
+}
+
+// `path` made absolute against `workingFolder`, without "." steps or repeated slashes. Nothing else is
+// tidied: with links on the way "a/link/.." is not "a".
+QString absolutePath(const QString& path, const QString& workingFolder)
+{
+    const QString full = path.startsWith(QLatin1Char('/')) ? path : workingFolder + QLatin1Char('/') + path;
+    QStringList steps;
+    for (const QString& step : full.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (step != u".")
+            steps.append(step);
+    }
+    return QLatin1Char('/') + steps.join(QLatin1Char('/'));
+}
+
+}
+
+Q_COREAPP_STARTUP_FUNCTION(rememberStartState)
 
 namespace AgentCommand {
 
@@ -12,11 +51,30 @@ QString serverPath(const QString& folder)
     return folder + QStringLiteral("/varnoly");
 }
 
+QString launchFolder(const QString& argument, const QString& workingFolder, const QString& searchPath)
+{
+    if (!argument.contains(QLatin1Char('/'))) {
+        // Found through PATH, as the shell found it; an empty entry is the working folder.
+        for (const QString& entry : searchPath.split(QLatin1Char(':'))) {
+            const QString folder = absolutePath(entry, workingFolder);
+            const QFileInfo candidate(folder + QLatin1Char('/') + argument);
+            if (candidate.isFile() && candidate.isExecutable())
+                return folder;
+        }
+        return absolutePath({}, workingFolder);
+    }
+    const QString path = absolutePath(argument, workingFolder);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 QString serverPath()
 {
-    // The folder of the running executable as the system reports it: always absolute (the first
-    // argument of the process may be relative or a bare name).
-    return serverPath(QCoreApplication::applicationDirPath());
+    const QStringList arguments = QCoreApplication::arguments();
+    const StartState& start = startState();
+    if (arguments.isEmpty() || arguments.first().isEmpty() || start.workingFolder.isEmpty())
+        return serverPath(QCoreApplication::applicationDirPath());
+    return serverPath(launchFolder(arguments.first(), start.workingFolder, start.searchPath));
 }
 
 QString registrationCommand(const QString& serverPath)

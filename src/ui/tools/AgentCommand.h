@@ -11,8 +11,12 @@ namespace AgentCommand {
 
 // The agent server's path: "varnoly" in `folder`. Neither checked nor resolved.
 QString serverPath(const QString& folder);
-// The agent server next to this application's own executable: an absolute path, wherever the
-// application was started from.
+// The folder of the executable that `argument` (the process's first argument) names, as it was named:
+// relative to `workingFolder`, or for a bare name the first folder of `searchPath` (PATH) holding an
+// executable of that name. Absolute; "." steps are dropped, but no link is followed and ".." stays.
+QString launchFolder(const QString& argument, const QString& workingFolder, const QString& searchPath);
+// The agent server beside this application as it was started: in the launch folder of the first
+// argument, taken against the working folder and PATH that the process had at start-up.
 QString serverPath();
 
 // "codex mcp add varnoly -- '<path>' mcp", the path quoted for a POSIX shell: every ' becomes '\''

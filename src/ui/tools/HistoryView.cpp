@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -24,6 +25,57 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+
+namespace {
+
+// `format` with `change` applied to the parts outside quoted literals.
+QString changeFields(const QString& format, const std::function<QString(const QString&)>& change)
+{
+    QString result;
+    QString fields;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) {
+            if (!quoted) {
+                result += change(fields);
+                fields.clear();
+            }
+            quoted = !quoted;
+            result += c;
+        } else if (quoted) {
+            result += c;
+        } else {
+            fields += c;
+        }
+    }
+    return result + change(fields);
+}
+
+// The locale's date with the month abbreviated and without the weekday ("Dec 16, 2026",
+// "2026年12月16日", "16 Dec 2026"), made from its long date: Qt knows no medium date style.
+QString abbreviatedDateFormat(const QLocale& locale)
+{
+    // The weekday with the commas and spaces after it; commas and spaces left at either end.
+    static const QRegularExpression weekday(QStringLiteral("d{3,4}[\\s,，،、፣]*"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression ends(QStringLiteral("^[\\s,，،、፣]+|[\\s,，،、፣]+$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QString format = changeFields(locale.dateFormat(QLocale::LongFormat), [](const QString& fields) {
+        return QString(fields).remove(weekday).replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    });
+    return format.remove(ends);
+}
+
+// The locale's short time, never with seconds (the C locale's short time has them).
+QString shortTimeFormat(const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}(?:[.,]z{1,3})?"));
+    return changeFields(locale.timeFormat(QLocale::ShortFormat),
+                        [](const QString& fields) { return QString(fields).remove(seconds); });
+}
+
+}
 
 HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_model(model)
 {
@@ -71,6 +123,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
 
     auto* scroll = m_scroll = new QScrollArea(m_body);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAccessibleName(QStringLiteral("历史版本"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
@@ -127,7 +180,8 @@ QString HistoryView::timeLabel(double timestamp)
     if (!std::isfinite(timestamp))
         return {};
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(timestamp * 1000.0)));
-    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+    const QLocale locale;
+    return locale.toString(time.toLocalTime(), abbreviatedDateFormat(locale) + QLatin1Char(' ') + shortTimeFormat(locale));
 }
 
 QList<QPushButton*> HistoryView::revertButtons() const
@@ -233,10 +287,12 @@ void HistoryView::revert(const ChangeRecord& record)
 {
     QPointer<HistoryView> sheet(this);
     AppModel* model = &m_model;
+    // The revert goes on when the sheet is closed meanwhile: the toast then still says it was stored.
     m_model.revert(record, [sheet, model](bool stored) {
-        if (!stored || !sheet)
+        if (!stored)
             return;
-        sheet->accept();
+        if (sheet && sheet->isVisible())
+            sheet->accept();
         model->notify(QStringLiteral("已还原内容，学习进度已保留"));
     });
 }
@@ -253,8 +309,14 @@ void HistoryView::updateButtons()
 {
     const std::optional<Entry>& entry = m_model.selectedEntry();
     const bool saving = m_model.isSaving();
+    const auto enabled = [&](qint64 revision) { return !saving && !(entry && revision == entry->revision); };
+    // A focused button that is disabled hands focus to the next one, which the scroll area scrolls into
+    // view: disabling the buttons in turn would walk focus, and the list, down to the end. The list
+    // takes the focus first and stays where the user left it.
     for (const auto& [button, revision] : std::as_const(m_revertButtons)) {
-        const bool current = entry && revision == entry->revision;
-        button->setEnabled(!current && !saving);
+        if (focusWidget() == button && !enabled(revision))
+            m_scroll->setFocus(Qt::OtherFocusReason);
     }
+    for (const auto& [button, revision] : std::as_const(m_revertButtons))
+        button->setEnabled(enabled(revision));
 }

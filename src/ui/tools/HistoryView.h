@@ -33,7 +33,8 @@ public:
     static QString actionLabel(const QString& action);
     // The actor shown: "Agent" for the agent server ("mcp"), any other as stored.
     static QString actorLabel(const QString& actor);
-    // A change time (seconds since 1970) in the current locale's short date and time, local time.
+    // A change time (seconds since 1970) in local time: the current locale's date with the month
+    // abbreviated, then its short time without seconds.
     static QString timeLabel(double timestamp);
 
     bool isLoading() const { return m_loading; }
