@@ -1,12 +1,14 @@
 #include "ui/sidebar/NavRow.h"
 
 #include "app/AppModel.h"
+#include "ui/common/AccessibleFactory.h"
 #include "ui/common/FocusRing.h"
 #include "ui/common/PointingHand.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbols.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,21 +22,66 @@ constexpr int spacing = 10;
 constexpr int titleFontSize = 13;
 constexpr qreal cornerRadius = 7;
 
+// A section row as screen readers see it: a tab, selected while its section is shown, that is pressed
+// like a click.
+class NavRowAccessible : public QAccessibleWidget {
+public:
+    explicit NavRowAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::PageTab) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = row()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!widget()->isEnabled())
+            return QAccessibleWidget::actionNames();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            if (widget()->isEnabled())
+                row()->click();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+private:
+    NavRow* row() const { return static_cast<NavRow*>(widget()); }
+};
+
 }
 
 NavRow::NavRow(AppModel& model, const QString& title, const QString& symbol, LibrarySection section, QWidget* parent)
     : QAbstractButton(parent), m_model(model), m_title(title), m_symbol(symbol), m_section(std::move(section))
 {
+    static const bool accessible = [] {
+        AccessibleFactory::add("NavRow", [](QWidget* widget) -> QAccessibleInterface* { return new NavRowAccessible(widget); });
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAccessibleName(title);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setPointingHand(this);
-    // Checked while selected, so that screen readers hear which section is shown; only the model's
-    // section changes it.
+    // Checked while selected (screen readers hear it as the selected tab); only the model's section
+    // changes it.
     setCheckable(true);
     setChecked(isSelected());
     connect(this, &QAbstractButton::clicked, this, [this] { m_model.setSection(m_section); });
     connect(&m_model, &AppModel::sectionChanged, this, [this] {
+        if (isChecked() != isSelected()) {
+            QAccessible::State selection;
+            selection.selected = true;
+            AccessibleFactory::stateChanged(this, selection);
+        }
         setChecked(isSelected());
         update();
     });
