@@ -193,8 +193,11 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return child->isValid() ? it.key() : -1;
+            if (QAccessible::accessibleInterface(it.value()) != child)
+                continue;
+            // An item kept from before the rows changed is no longer at its place.
+            const QPersistentModelIndex& index = static_cast<const ItemAccessible*>(child)->index();
+            return child->isValid() && index.row() == it.key() ? it.key() : -1;
         }
         return -1;
     }
