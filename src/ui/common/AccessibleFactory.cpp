@@ -1,7 +1,7 @@
 #include "ui/common/AccessibleFactory.h"
 
+#include <QAbstractButton>
 #include <QHash>
-#include <QWidget>
 
 namespace AccessibleFactory {
 
@@ -34,6 +34,37 @@ void add(const char* className, Make make)
     }();
     Q_UNUSED(installed);
     makers().insert(QString::fromLatin1(className), make);
+}
+
+PressableButton::PressableButton(QAbstractButton* button, QAccessible::Role role,
+                                 std::function<void(QAccessible::State&)> addState)
+    : QAccessibleWidget(button, role), m_addState(std::move(addState))
+{
+}
+
+QAccessible::State PressableButton::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    if (m_addState)
+        m_addState(state);
+    return state;
+}
+
+QStringList PressableButton::actionNames() const
+{
+    if (!widget()->isEnabled())
+        return QAccessibleWidget::actionNames();
+    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+}
+
+void PressableButton::doAction(const QString& action)
+{
+    if (action != pressAction()) {
+        QAccessibleWidget::doAction(action);
+        return;
+    }
+    if (widget()->isEnabled())
+        static_cast<QAbstractButton*>(widget())->click();
 }
 
 void stateChanged(QWidget* widget, QAccessible::State state)

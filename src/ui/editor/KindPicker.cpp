@@ -7,7 +7,6 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 
-#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -23,41 +22,6 @@ constexpr qreal selectedRadius = 4;
 constexpr double pressedOpacity = 0.8;
 
 constexpr EntryKind kinds[] = {EntryKind::Concept, EntryKind::Comparison};
-
-// An option as screen readers see it: a radio button (one of two, checked while chosen) that is
-// pressed like a click, which chooses it.
-class KindSegmentAccessible : public QAccessibleWidget {
-public:
-    explicit KindSegmentAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = segment()->isChecked();
-        return state;
-    }
-
-    QStringList actionNames() const override
-    {
-        if (!widget()->isEnabled())
-            return QAccessibleWidget::actionNames();
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction()) {
-            if (widget()->isEnabled())
-                segment()->click();
-        } else {
-            QAccessibleWidget::doAction(action);
-        }
-    }
-
-private:
-    KindSegment* segment() const { return static_cast<KindSegment*>(widget()); }
-};
 
 // The rounded track behind the options, with a thin line between two options that are not chosen.
 class KindTrack : public QWidget {
@@ -101,8 +65,15 @@ private:
 KindSegment::KindSegment(const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
     static const bool accessible = [] {
-        AccessibleFactory::add("KindSegment",
-                               [](QWidget* widget) -> QAccessibleInterface* { return new KindSegmentAccessible(widget); });
+        // One of two radio buttons, checked while chosen.
+        AccessibleFactory::add("KindSegment", [](QWidget* widget) -> QAccessibleInterface* {
+            auto* segment = static_cast<KindSegment*>(widget);
+            return new AccessibleFactory::PressableButton(segment, QAccessible::RadioButton,
+                                                          [segment](QAccessible::State& state) {
+                                                              state.checkable = true;
+                                                              state.checked = segment->isChecked();
+                                                          });
+        });
         return true;
     }();
     Q_UNUSED(accessible);

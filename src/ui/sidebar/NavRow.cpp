@@ -8,7 +8,6 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbols.h"
 
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,48 +21,20 @@ constexpr int spacing = 10;
 constexpr int titleFontSize = 13;
 constexpr qreal cornerRadius = 7;
 
-// A section row as screen readers see it: a tab, selected while its section is shown, that is pressed
-// like a click.
-class NavRowAccessible : public QAccessibleWidget {
-public:
-    explicit NavRowAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::PageTab) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = row()->isSelected();
-        return state;
-    }
-
-    QStringList actionNames() const override
-    {
-        if (!widget()->isEnabled())
-            return QAccessibleWidget::actionNames();
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction()) {
-            if (widget()->isEnabled())
-                row()->click();
-        } else {
-            QAccessibleWidget::doAction(action);
-        }
-    }
-
-private:
-    NavRow* row() const { return static_cast<NavRow*>(widget()); }
-};
-
 }
 
 NavRow::NavRow(AppModel& model, const QString& title, const QString& symbol, LibrarySection section, QWidget* parent)
     : QAbstractButton(parent), m_model(model), m_title(title), m_symbol(symbol), m_section(std::move(section))
 {
     static const bool accessible = [] {
-        AccessibleFactory::add("NavRow", [](QWidget* widget) -> QAccessibleInterface* { return new NavRowAccessible(widget); });
+        // A tab, selected while its section is shown.
+        AccessibleFactory::add("NavRow", [](QWidget* widget) -> QAccessibleInterface* {
+            auto* row = static_cast<NavRow*>(widget);
+            return new AccessibleFactory::PressableButton(row, QAccessible::PageTab, [row](QAccessible::State& state) {
+                state.selectable = true;
+                state.selected = row->isSelected();
+            });
+        });
         return true;
     }();
     Q_UNUSED(accessible);
