@@ -78,6 +78,23 @@ void AppModel::setError(const std::optional<QString>& error)
     assign(m_error, error, &AppModel::errorChanged);
 }
 
+void AppModel::beginWork(Work work)
+{
+    Batch batch(this);
+    if (m_working[static_cast<size_t>(work)]++ == 0)
+        announce(&AppModel::workingChanged);
+}
+
+void AppModel::endWork(Work work)
+{
+    int& running = m_working[static_cast<size_t>(work)];
+    if (running == 0)
+        return;
+    Batch batch(this);
+    if (--running == 0)
+        announce(&AppModel::workingChanged);
+}
+
 void AppModel::setEditorPresented(bool presented)
 {
     Batch batch(this);

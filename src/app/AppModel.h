@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,9 @@ public:
         int pollIntervalMs = 2000;
     };
 
+    // Long work that the window shows while it runs, where the user started it.
+    enum class Work { EmptyingTrash, Importing, Exporting };
+
     static constexpr qint64 pageSize = 60;
     static constexpr int relatedLimit = 30;
 
@@ -89,6 +93,11 @@ public:
     void setCollectionOrder(CollectionOrder order);
     const LibraryStats& stats() const { return m_stats; }
     bool isSaving() const { return m_isSaving; }
+    bool isWorking(Work work) const { return m_working[static_cast<size_t>(work)] > 0; }
+    // Marks `work` as running until the matching `endWork()`. Emptying the trash and the imports mark
+    // themselves; the export, which runs outside the one-change-at-a-time gate, is marked by its caller.
+    void beginWork(Work work);
+    void endWork(Work work);
     const std::optional<QString>& error() const { return m_error; }
     void setError(const std::optional<QString>& error);
     const std::optional<QString>& toast() const { return m_toast; }
@@ -194,6 +203,7 @@ Q_SIGNALS:
     void collectionOrderChanged();
     void statsChanged();
     void isSavingChanged();
+    void workingChanged();
     void errorChanged();
     void toastChanged();
     void reviewedThisSessionChanged();
@@ -274,6 +284,8 @@ private:
     LibraryStats m_stats;
     bool m_isLoading = true;
     bool m_isSaving = false;
+    // How many of each kind of long work run now.
+    std::array<int, 3> m_working{};
     bool m_ready = false;
     std::optional<QString> m_error;
     std::optional<QString> m_toast;

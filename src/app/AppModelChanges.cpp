@@ -149,7 +149,7 @@ void AppModel::emptyTrash(std::function<void()> done)
         finish(done);
         return;
     }
-    auto guard = std::make_shared<SavingGuard>(this);
+    auto guard = std::make_shared<SavingGuard>(this, Work::EmptyingTrash);
     // No detail load still running may show an entry that is about to be deleted.
     ++m_detailGeneration;
     const std::shared_ptr<DictionaryStore> store = m_store;

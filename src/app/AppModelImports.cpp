@@ -33,7 +33,7 @@ void AppModel::runImport(std::function<std::optional<ImportResult>(DictionarySto
         finish(done, false);
         return;
     }
-    auto guard = std::make_shared<SavingGuard>(this);
+    auto guard = std::make_shared<SavingGuard>(this, Work::Importing);
     const std::shared_ptr<DictionaryStore> store = m_store;
     background<std::optional<ImportResult>>(
         this, [store, work] { return work(*store); },

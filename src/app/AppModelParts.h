@@ -26,10 +26,13 @@ private:
 // when the last step holding it is dropped, so that no path can leave every later change refused.
 class AppModel::SavingGuard {
 public:
-    explicit SavingGuard(AppModel* model) : m_model(model)
+    // With `work`, the change is also shown as that long work while it runs.
+    explicit SavingGuard(AppModel* model, std::optional<Work> work = std::nullopt) : m_model(model), m_work(work)
     {
         Batch batch(model);
         model->assign(model->m_isSaving, true, &AppModel::isSavingChanged);
+        if (m_work)
+            model->beginWork(*m_work);
     }
     ~SavingGuard() { release(); }
     SavingGuard(const SavingGuard&) = delete;
@@ -43,10 +46,13 @@ public:
         m_model = nullptr;
         Batch batch(model);
         model->assign(model->m_isSaving, false, &AppModel::isSavingChanged);
+        if (m_work)
+            model->endWork(*m_work);
     }
 
 private:
     QPointer<AppModel> m_model;
+    std::optional<Work> m_work;
 };
 
 // Calls a completion that may be empty.

@@ -37,6 +37,7 @@ void exportLibrary(AppModel& model, bool markdown, SavePathChooser& chooser)
         if (!guard || !path || path->isEmpty())
             return;
         const QString destination = *path;
+        guard->beginWork(AppModel::Work::Exporting);
         guard->background<bool>(
             guard.data(),
             [store, markdown, destination] {
@@ -49,6 +50,7 @@ void exportLibrary(AppModel& model, bool markdown, SavePathChooser& chooser)
             [guard, destination](Outcome<bool> outcome) {
                 if (!guard)
                     return;
+                guard->endWork(AppModel::Work::Exporting);
                 if (outcome.succeeded())
                     guard->notify(QStringLiteral("已导出到 ") + QFileInfo(destination).fileName());
                 else

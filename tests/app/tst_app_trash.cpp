@@ -33,6 +33,7 @@ struct SavingEnd {
     std::optional<QString> selectedID;
     QStringList loaded;
     bool loading = true;
+    bool working = true;
 };
 
 void watchSavingEnd(AppModel& model, QObject* context, SavingEnd& end)
@@ -45,6 +46,7 @@ void watchSavingEnd(AppModel& model, QObject* context, SavingEnd& end)
         end.selectedID = model.selectedID();
         end.loaded = loadedIDs(model);
         end.loading = model.isLoading();
+        end.working = model.isWorking(AppModel::Work::EmptyingTrash);
     });
 }
 
@@ -200,10 +202,16 @@ private slots:
                 !model.selectedID() && !model.selectedEntry() && model.relatedEntries().isEmpty();
         });
         watchSavingEnd(model, &context, end);
+        QList<bool> working;
+        connect(&model, &AppModel::workingChanged, &context,
+                [&] { working.append(model.isWorking(AppModel::Work::EmptyingTrash)); });
 
         bool finished = false;
         model.emptyTrash([&finished] { finished = true; });
         QVERIFY(ModelFixture::wait(finished));
+        // Shown as working from the start to the end, which comes with the toast.
+        QCOMPARE(working, (QList<bool>{true, false}));
+        QVERIFY(!end.working);
         QVERIFY(atReload.seen);
         QVERIFY(atReload.selectionCleared);
         QVERIFY(end.seen);
@@ -300,6 +308,7 @@ private slots:
         model.emptyTrash([&finished] { finished = true; });
         QVERIFY(ModelFixture::wait(finished));
         QVERIFY(!model.isSaving());
+        QVERIFY(!model.isWorking(AppModel::Work::EmptyingTrash));
         QVERIFY(model.error());
         QVERIFY2(model.error()->contains(QStringLiteral("删除被拒绝")), qPrintable(*model.error()));
         QCOMPARE(model.selectedID(), ids[0]);

@@ -121,7 +121,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(QApplication::focusWidget(), lineField(sheet.editor(), u"概念名称"_s));
 
-        // Screen readers can name every control of the sheet.
+        // Screen readers can name every control of the sheet; none is a check box.
         for (QWidget* control : sheet->findChildren<QWidget*>()) {
             if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control)
                 && !qobject_cast<NoteEditor*>(control))
@@ -129,7 +129,17 @@ private Q_SLOTS:
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
             QVERIFY(accessible);
             QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), control->metaObject()->className());
+            QVERIFY2(accessible->role() != QAccessible::CheckBox, qPrintable(accessible->text(QAccessible::Name)));
         }
+
+        // The kind options are radio buttons; pressing one through the accessibility interface chooses it.
+        QAccessibleInterface* comparison = QAccessible::queryAccessibleInterface(button(sheet.editor(), u"对比学习单元"_s));
+        QCOMPARE(comparison->role(), QAccessible::RadioButton);
+        QVERIFY(!comparison->state().checked);
+        QVERIFY(comparison->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        comparison->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(sheet->draft().kind, EntryKind::Comparison);
+        QVERIFY(comparison->state().checked);
     }
 
     // An existing entry opens with its own values, the alias line "A, B", its relations' titles and the

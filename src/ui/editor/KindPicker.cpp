@@ -1,5 +1,6 @@
 #include "ui/editor/KindPicker.h"
 
+#include "ui/common/AccessibleFactory.h"
 #include "ui/common/FocusRing.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
@@ -63,6 +64,19 @@ private:
 
 KindSegment::KindSegment(const QString& text, QWidget* parent) : QAbstractButton(parent)
 {
+    static const bool accessible = [] {
+        // One of two radio buttons, checked while chosen.
+        AccessibleFactory::add("KindSegment", [](QWidget* widget) -> QAccessibleInterface* {
+            auto* segment = static_cast<KindSegment*>(widget);
+            return new AccessibleFactory::PressableButton(segment, QAccessible::RadioButton,
+                                                          [segment](QAccessible::State& state) {
+                                                              state.checkable = true;
+                                                              state.checked = segment->isChecked();
+                                                          });
+        });
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setText(text);
     setAccessibleName(text);
     setCheckable(true);

@@ -6,6 +6,7 @@
 #include "ui/common/PointingHand.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/TextBlock.h"
+#include "ui/common/WorkingIndicator.h"
 #include "ui/list/EmptyTrashConfirmation.h"
 #include "ui/list/IndexListView.h"
 #include "ui/list/MenuLabelButton.h"
@@ -60,6 +61,11 @@ EntryListView::EntryListView(AppModel& model, SavePathChooser& chooser, QWidget*
     m_heading->setColor(Palette::Role::Ink);
     layout->addWidget(padded(m_heading, 0, 20, this));
 
+    // Long work started from this column says here that it runs; each hides with its padding.
+    m_exporting = new WorkingIndicator(QStringLiteral("正在导出…"), this);
+    m_exporting->setContentsMargins(0, 0, 0, 12);
+    layout->addWidget(m_exporting);
+
     m_emptyTrash = new QPushButton(QStringLiteral("清空废纸篓…"), this);
     m_emptyTrash->setAutoDefault(false);
     m_emptyTrash->setMinimumSize(m_emptyTrash->sizeHint() + QSize(16, 6));
@@ -67,6 +73,9 @@ EntryListView::EntryListView(AppModel& model, SavePathChooser& chooser, QWidget*
     setPointingHand(m_emptyTrash);
     m_trashRow = padded(m_emptyTrash, 0, 12, this, false);
     layout->addWidget(m_trashRow);
+    m_emptying = new WorkingIndicator(QStringLiteral("正在清空废纸篓…"), this);
+    m_emptying->setContentsMargins(0, 0, 0, 12);
+    layout->addWidget(m_emptying);
 
     m_subtitle = new TextBlock(QString(), this);
     m_subtitle->setFont(Fonts::system(11));
@@ -190,6 +199,8 @@ void EntryListView::refresh()
     m_heading->setText(m_model.heading());
     m_trashRow->setVisible(inTrash && m_model.stats().trash >= 1);
     m_emptyTrash->setEnabled(!m_model.isSaving());
+    m_emptying->setWorking(m_model.isWorking(AppModel::Work::EmptyingTrash));
+    m_exporting->setWorking(m_model.isWorking(AppModel::Work::Exporting));
 
     m_subtitleRow->setVisible(collection.has_value());
     m_stripRow->setVisible(collection.has_value());

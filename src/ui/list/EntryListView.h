@@ -15,6 +15,7 @@ class QuietIconButton;
 class SavePathChooser;
 class SearchField;
 class TextBlock;
+class WorkingIndicator;
 
 // The index column, between the sidebar and the reading pane. From the top: "概念索引" with the library
 // actions menu and the new-entry button, the heading of the section, in the trash the button that
@@ -40,6 +41,9 @@ public:
     QLabel* countLabel() const { return m_count; }
     MenuLabelButton* filterButton() const { return m_filter; }
     IndexListView* list() const { return m_list; }
+    // "正在清空废纸篓…" and "正在导出…", shown while that work runs longer than a moment.
+    WorkingIndicator* emptyingIndicator() const { return m_emptying; }
+    WorkingIndicator* exportingIndicator() const { return m_exporting; }
     // The open "清空废纸篓？" question, if any.
     EmptyTrashConfirmation* confirmation() const { return m_confirmation; }
 
@@ -64,6 +68,8 @@ private:
     TextBlock* m_heading = nullptr;
     QWidget* m_trashRow = nullptr;
     QPushButton* m_emptyTrash = nullptr;
+    WorkingIndicator* m_emptying = nullptr;
+    WorkingIndicator* m_exporting = nullptr;
     QWidget* m_subtitleRow = nullptr;
     TextBlock* m_subtitle = nullptr;
     QWidget* m_stripRow = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/list/IndexListView.h"
 
+#include "ui/common/AccessibleItems.h"
 #include "ui/common/PointingHand.h"
 #include "ui/list/ConceptRowDelegate.h"
 #include "ui/list/EntryListModel.h"
@@ -49,6 +50,18 @@ IndexListView::IndexListView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("词条列表"));
     setPointingHand(this);
+    AccessibleItems::install(this, {[this](const QModelIndex& index) {
+                                        switch (m_model->item(index.row()).kind) {
+                                        case Kind::Row:
+                                            return QAccessible::ListItem;
+                                        case Kind::Previous:
+                                        case Kind::More:
+                                            return QAccessible::Button;
+                                        default:
+                                            return QAccessible::StaticText;
+                                        }
+                                    },
+                                    [this](const QModelIndex& index) { activate(index); }, {}});
 }
 
 IndexListView::~IndexListView() = default;

@@ -1,5 +1,6 @@
 #include "ui/shell/LoadingView.h"
 
+#include "ui/common/Spinner.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr int ringSize = 22;
-constexpr int spokes = 12;
 constexpr int labelGap = 12;
 
 }
@@ -17,9 +17,9 @@ LoadingView::LoadingView(const QString& label, QWidget* parent) : QWidget(parent
 {
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_timer.setInterval(80);
+    m_timer.setInterval(Spinner::stepMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % spokes;
+        m_step = (m_step + 1) % Spinner::spokes;
         update();
     });
 }
@@ -45,19 +45,7 @@ void LoadingView::paintEvent(QPaintEvent*)
     const int total = ringSize + labelGap + metrics.height();
     const QPointF centre(width() / 2.0, (height() - total) / 2.0 + ringSize / 2.0);
 
-    // Twelve spokes, the newest darkest, fading behind it.
-    QColor colour = Palette::secondary();
-    for (int i = 0; i < spokes; ++i) {
-        const int age = (m_step - i + spokes) % spokes;
-        colour.setAlphaF(1.0 - 0.75 * age / (spokes - 1));
-        QPen pen(colour, 2.2, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        painter.save();
-        painter.translate(centre);
-        painter.rotate(360.0 * i / spokes);
-        painter.drawLine(QPointF(0, -ringSize / 2.0 + 1), QPointF(0, -ringSize / 4.0));
-        painter.restore();
-    }
+    Spinner::paint(painter, centre, ringSize, m_step, Palette::secondary());
 
     painter.setFont(font);
     painter.setPen(Palette::secondary());

@@ -1,6 +1,7 @@
 #include "ui/sidebar/NavRow.h"
 
 #include "app/AppModel.h"
+#include "ui/common/AccessibleFactory.h"
 #include "ui/common/FocusRing.h"
 #include "ui/common/PointingHand.h"
 #include "ui/theme/Fonts.h"
@@ -25,16 +26,33 @@ constexpr qreal cornerRadius = 7;
 NavRow::NavRow(AppModel& model, const QString& title, const QString& symbol, LibrarySection section, QWidget* parent)
     : QAbstractButton(parent), m_model(model), m_title(title), m_symbol(symbol), m_section(std::move(section))
 {
+    static const bool accessible = [] {
+        // A tab, selected while its section is shown.
+        AccessibleFactory::add("NavRow", [](QWidget* widget) -> QAccessibleInterface* {
+            auto* row = static_cast<NavRow*>(widget);
+            return new AccessibleFactory::PressableButton(row, QAccessible::PageTab, [row](QAccessible::State& state) {
+                state.selectable = true;
+                state.selected = row->isSelected();
+            });
+        });
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAccessibleName(title);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setPointingHand(this);
-    // Checked while selected, so that screen readers hear which section is shown; only the model's
-    // section changes it.
+    // Checked while selected (screen readers hear it as the selected tab); only the model's section
+    // changes it.
     setCheckable(true);
     setChecked(isSelected());
     connect(this, &QAbstractButton::clicked, this, [this] { m_model.setSection(m_section); });
     connect(&m_model, &AppModel::sectionChanged, this, [this] {
+        if (isChecked() != isSelected()) {
+            QAccessible::State selection;
+            selection.selected = true;
+            AccessibleFactory::stateChanged(this, selection);
+        }
         setChecked(isSelected());
         update();
     });

@@ -1,6 +1,7 @@
 #include "ui/sidebar/SidebarView.h"
 
 #include "app/AppModel.h"
+#include "ui/common/AccessibleItems.h"
 #include "ui/common/CheckmarkMenu.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
@@ -188,6 +189,10 @@ QWidget* SidebarView::makeList()
     };
     connect(m_list, &QAbstractItemView::clicked, this, open);
     connect(m_list, &QAbstractItemView::activated, this, open);
+    AccessibleItems::install(m_list, {[](const QModelIndex&) { return QAccessible::ListItem; }, open,
+                                      [](const QModelIndex& index) {
+                                          return index.data(CollectionListModel::SelectedRole).toBool();
+                                      }});
 
     m_empty = PlainText::label(QString(), Fonts::system(11), Palette::Role::Secondary);
     m_empty->setWordWrap(true);

@@ -9,6 +9,7 @@
 #include "ui/common/PointingHand.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/TextBlock.h"
+#include "ui/common/WorkingIndicator.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/MossButton.h"
 #include "ui/theme/Symbols.h"
@@ -159,6 +160,9 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     auto* footer = new QHBoxLayout;
     footer->addWidget(smallText(QStringLiteral("在本机解析和保存"), 10, this));
     footer->addStretch(1);
+    m_importing = new WorkingIndicator(QStringLiteral("正在导入…"), this);
+    m_importing->setContentsMargins(0, 0, 12, 0);
+    footer->addWidget(m_importing);
     m_footer = new MossButton(QStringLiteral("预览词条"), this);
     connect(m_footer, &QPushButton::clicked, this, [this] {
         if (hasPreview())
@@ -175,6 +179,8 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     });
     connect(m_editor, &ImportEditor::fillingChanged, this, &ImportView::fillingChanged);
     connect(&m_model, &AppModel::isSavingChanged, this, &ImportView::updateControls);
+    connect(&m_model, &AppModel::workingChanged, this,
+            [this] { m_importing->setWorking(m_model.isWorking(AppModel::Work::Importing)); });
     updateControls();
 }
 

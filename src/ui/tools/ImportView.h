@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class SelectableText;
 class TextBlock;
+class WorkingIndicator;
 
 // The import sheet: reading notes (Markdown or JSON) pasted into its editor or read from a chosen file,
 // and whole-library backups, pasted or chosen as a file. Nothing is stored before the user has seen a
@@ -66,6 +67,8 @@ public:
     QPushButton* pasteInsteadButton() const { return m_pasteInstead; }
     QPushButton* closeButton() const { return m_close; }
     MossButton* footerButton() const { return m_footer; }
+    // "正在导入…", while an import runs longer than a moment.
+    WorkingIndicator* importingIndicator() const { return m_importing; }
     QWidget* fileCard() const { return m_fileCard; }
     QWidget* previewBox() const { return m_previewBox; }
     TextBlock* previewTitles() const { return m_previewTitles; }
@@ -112,4 +115,5 @@ private:
     TextBlock* m_previewTitles;
     TextBlock* m_previewHint;
     MossButton* m_footer;
+    WorkingIndicator* m_importing;
 };
