@@ -36,7 +36,7 @@ EntryPage DictionaryStore::list(const LibraryQuery& query, const std::function<v
 
 void DictionaryStore::warmUpBodyScans(const std::function<bool()>& stop)
 {
-    constexpr qint64 piece = 400;
+    constexpr qint64 piece = 200;
     qint64 after = 0;
     while (!stop()) {
         std::optional<qint64> last;
