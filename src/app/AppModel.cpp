@@ -48,6 +48,7 @@ AppModel::~AppModel()
 {
     blockSignals(true);
     m_polling = false;
+    m_closing->store(true);
     m_runner.shutdown();
 }
 

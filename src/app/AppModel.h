@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,7 +120,8 @@ public:
     // Derived values, computed on every read.
     std::optional<ReadingCollection> activeCollection() const;
     QString heading() const;
-    bool hasMore() const { return m_pageOffset + m_entries.size() < m_total; }
+    // While a search's rows are shown and its count is still being read, whether rows follow them.
+    bool hasMore() const { return m_awaitingCount ? m_moreAfterRows : m_pageOffset + m_entries.size() < m_total; }
     std::optional<qsizetype> currentPosition() const;
     bool canSelectPrevious() const;
     bool canSelectNext() const;
@@ -183,6 +185,13 @@ public:
     void background(QObject* receiver, std::function<T()> work, std::function<void(Outcome<T>)> done)
     {
         m_runner.run<T>(receiver, std::move(work), std::move(done));
+    }
+    // The same, and `work` may hand values of its progress to `progress` on the main thread.
+    template <typename T, typename P>
+    void background(QObject* receiver, std::function<T(const std::function<void(P)>&)> work,
+                    std::function<void(P)> progress, std::function<void(Outcome<T>)> done)
+    {
+        m_runner.runReporting<T, P>(receiver, std::move(work), std::move(progress), std::move(done));
     }
 
 Q_SIGNALS:
@@ -249,11 +258,16 @@ private:
     // Opens the library as start-up does, closing `previous` first when there is one.
     void openLibrary(std::shared_ptr<DictionaryStore> previous, std::function<void()> done);
     void failStartup(const QString& message, const std::function<void()>& done);
+    void warmUpSearch();
     void finishStartup(const QString& libraryID, const std::function<void()>& done);
     QStringList navigationIDs() const;
     std::optional<qsizetype> navigationIndex() const;
     bool isCollectionNavigation() const;
     bool isLoaded(const QString& id) const;
+    void setAwaitingCount(bool awaiting, bool moreAfterRows);
+    // After a replacing load: the anchor when it is still to be shown, else the first row, else nothing;
+    // a selection made while the rows were read stays when its entry is among them.
+    void selectAfterLoad(const std::optional<QString>& anchor, bool anchorMatches, quint64 selectionsAtStart);
 
     void mutate(Change change, std::function<void(bool)> done);
     void changeSelected(std::function<Entry(DictionaryStore&, const Entry&)> change, QString toast);
@@ -279,6 +293,10 @@ private:
     QString m_collectionSearch;
     CollectionOrder m_collectionOrder = CollectionOrder::RecentlyRead;
     qint64 m_pageOffset = 0;
+    // A search shows its rows before its count: meanwhile `total` is the previous one, `isLoading`
+    // stays set, and whether more rows follow is known from the rows read.
+    bool m_awaitingCount = false;
+    bool m_moreAfterRows = false;
     ReadingWorkspaceState m_readingState;
     std::unique_ptr<ReadingWorkspacePreferences> m_readingPreferences;
     LibraryStats m_stats;
@@ -319,6 +337,9 @@ private:
     quint64 m_selections = 0;
     qint64 m_version = 0;
     bool m_bootstrapped = false;
+
+    // Set when the model goes, so that background work that would run long stops early.
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
 
     int m_batchDepth = 0;
     QList<Signal> m_pendingSignals;

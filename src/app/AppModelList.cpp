@@ -124,13 +124,19 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
         assign(m_isLoading, true, &AppModel::isLoadingChanged);
     }
 
+    // Without an anchor and without rows to restore, the rows are shown as soon as they are read and the
+    // count when it is known (a search counts every match; its first page needs only the first ones).
+    const bool rowsFirst = !append && !anchor && restoreCount == 0;
+    // Main thread only: whether this load's rows are on show already.
+    const auto rowsShown = std::make_shared<bool>(false);
+
     const std::shared_ptr<DictionaryStore> store = m_store;
-    background<LoadedPage>(
+    background<LoadedPage, PageRows>(
         this,
-        [store, pageQuery, append, restoreCount, anchor] {
+        [store, pageQuery, append, restoreCount, anchor, rowsFirst](const std::function<void(PageRows)>& report) {
             // The page, the rows that restore the loaded window and the anchor check read one state.
             return store->readSnapshot([&] {
-                const EntryPage page = store->list(pageQuery);
+                const EntryPage page = rowsFirst ? store->list(pageQuery, report) : store->list(pageQuery);
                 LoadedPage loaded{page.entries, page.total, false, page.offset};
                 if (!append) {
                     const qint64 target = std::min(page.total - page.offset, restoreCount);
@@ -154,7 +160,18 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
                 return loaded;
             });
         },
-        [this, done, loadGeneration, selectionsAtStart, append, anchor](Outcome<LoadedPage> outcome) {
+        [this, loadGeneration, selectionsAtStart, rowsShown](PageRows rows) {
+            if (m_generation != loadGeneration)
+                return;
+            *rowsShown = true;
+            Batch batch(this);
+            assign(m_entries, rows.entries, &AppModel::entriesChanged);
+            assign(m_pageOffset, rows.offset, &AppModel::pageOffsetChanged);
+            // The count line keeps saying that the list is being read; the previous total is not shown.
+            setAwaitingCount(true, rows.more);
+            selectAfterLoad(std::nullopt, false, selectionsAtStart);
+        },
+        [this, done, loadGeneration, selectionsAtStart, append, anchor, rowsShown](Outcome<LoadedPage> outcome) {
             if (m_generation != loadGeneration) {
                 // A newer load owns `isLoading` and the list.
                 finish(done);
@@ -162,6 +179,7 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
             }
             {
                 Batch batch(this);
+                setAwaitingCount(false, false);
                 if (!outcome.succeeded()) {
                     assign(m_error, std::optional<QString>(outcome.error), &AppModel::errorChanged);
                     assign(m_isLoading, false, &AppModel::isLoadingChanged);
@@ -175,21 +193,37 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
                     }
                     assign(m_total, page.total, &AppModel::totalChanged);
                     assign(m_isLoading, false, &AppModel::isLoadingChanged);
-                    // A selection made while the page was read is newer than the anchor: it stays when
-                    // its entry is among the rows (its detail was read after the page was asked for).
-                    const bool selectedMeanwhile = m_selections != selectionsAtStart && m_selectedID && isLoaded(*m_selectedID);
-                    if (!append && !selectedMeanwhile) {
-                        if (anchor && (page.anchorMatches || isLoaded(*anchor)))
-                            select(*anchor);
-                        else if (!m_entries.isEmpty())
-                            select(m_entries.first().id);
-                        else
-                            clearSelection();
-                    }
+                    // Rows shown before their count have had their selection already.
+                    if (!append && !*rowsShown)
+                        selectAfterLoad(anchor, page.anchorMatches, selectionsAtStart);
                 }
             }
             finish(done);
         });
+}
+
+void AppModel::selectAfterLoad(const std::optional<QString>& anchor, bool anchorMatches, quint64 selectionsAtStart)
+{
+    // A selection made while the page was read is newer than the anchor: it stays when its entry is among
+    // the rows (its detail was read after the page was asked for).
+    if (m_selections != selectionsAtStart && m_selectedID && isLoaded(*m_selectedID))
+        return;
+    if (anchor && (anchorMatches || isLoaded(*anchor)))
+        select(*anchor);
+    else if (!m_entries.isEmpty())
+        select(m_entries.first().id);
+    else
+        clearSelection();
+}
+
+void AppModel::setAwaitingCount(bool awaiting, bool moreAfterRows)
+{
+    const bool hadMore = hasMore();
+    m_awaitingCount = awaiting;
+    m_moreAfterRows = moreAfterRows;
+    // `hasMore` follows `total`, and is announced with it.
+    if (hasMore() != hadMore)
+        announce(&AppModel::totalChanged);
 }
 
 bool AppModel::isLoaded(const QString& id) const

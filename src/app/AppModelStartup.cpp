@@ -91,7 +91,28 @@ void AppModel::finishStartup(const QString& libraryID, const std::function<void(
     saveReadingState();
     updateVisibleCollections();
     assign(m_ready, true, &AppModel::readyChanged);
-    loadPage(false, std::nullopt, false, std::nullopt, done);
+    loadPage(false, std::nullopt, false, std::nullopt, [this, done] {
+        warmUpSearch();
+        finish(done);
+    });
+}
+
+void AppModel::warmUpSearch()
+{
+    // Once the first page is on show, what the first short search would pay for (the first touch of
+    // every body) is paid in the background, a piece at a time, giving way to every other store call.
+    const std::shared_ptr<DictionaryStore> store = m_store;
+    const std::shared_ptr<std::atomic<bool>> closing = m_closing;
+    if (!store)
+        return;
+    background<bool>(
+        this,
+        [store, closing] {
+            store->warmUpBodyScans([closing] { return closing->load(); });
+            return true;
+        },
+        // Only speed depends on it: a failure is no concern of the user's.
+        [](Outcome<bool>) {});
 }
 
 void AppModel::refreshMetadata(std::function<void()> done)

@@ -46,3 +46,13 @@ void BackgroundRunner::deliver(quint64 ticket, std::any outcome)
     if (pending.receiver)
         pending.complete(std::move(outcome));
 }
+
+void BackgroundRunner::deliverProgress(quint64 ticket, std::any value)
+{
+    const auto found = m_pending.find(ticket);
+    if (found == m_pending.end() || !found->second.receiver || !found->second.progress)
+        return;
+    // A copy: the handler may start other work, which can rehash the table.
+    const std::function<void(std::any)> progress = found->second.progress;
+    progress(std::move(value));
+}

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -40,15 +41,39 @@ public:
     template <typename T>
     void run(QObject* receiver, std::function<T()> work, std::function<void(Outcome<T>)> done)
     {
+        runReporting<T, std::nullptr_t>(
+            receiver, [work = std::move(work)](const std::function<void(std::nullptr_t)>&) { return work(); }, {},
+            std::move(done));
+    }
+
+    // Like `run`, and `work` may hand values of its progress to `progress` through the function it is
+    // given: each arrives on the main thread, in the order reported and before the outcome, while the
+    // runner and the receiver live.
+    template <typename T, typename P>
+    void runReporting(QObject* receiver, std::function<T(const std::function<void(P)>&)> work,
+                      std::function<void(P)> progress, std::function<void(Outcome<T>)> done)
+    {
         const quint64 ticket = ++m_lastTicket;
-        m_pending.emplace(ticket, Pending{QPointer<QObject>(receiver), [done = std::move(done)](std::any outcome) {
-                                              done(std::any_cast<Outcome<T>>(std::move(outcome)));
-                                          }});
+        Pending pending{QPointer<QObject>(receiver),
+                        [done = std::move(done)](std::any outcome) { done(std::any_cast<Outcome<T>>(std::move(outcome))); },
+                        {}};
+        if (progress)
+            pending.progress = [progress = std::move(progress)](std::any value) { progress(std::any_cast<P>(std::move(value))); };
+        m_pending.emplace(ticket, std::move(pending));
         QPointer<BackgroundRunner> runner(this);
         m_pool.start([runner, ticket, work = std::move(work)] {
+            const std::function<void(P)> report = [runner, ticket](P value) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [runner, ticket, value = std::move(value)]() mutable {
+                        if (runner)
+                            runner->deliverProgress(ticket, std::any(std::move(value)));
+                    },
+                    Qt::QueuedConnection);
+            };
             Outcome<T> outcome;
             try {
-                outcome.value.emplace(work());
+                outcome.value.emplace(work(report));
             } catch (...) {
                 outcome.error = describeCurrentException();
             }
@@ -71,9 +96,11 @@ private:
     struct Pending {
         QPointer<QObject> receiver;
         std::function<void(std::any)> complete;
+        std::function<void(std::any)> progress;
     };
 
     void deliver(quint64 ticket, std::any outcome);
+    void deliverProgress(quint64 ticket, std::any value);
 
     QThreadPool m_pool;
     quint64 m_lastTicket = 0;

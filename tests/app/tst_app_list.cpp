@@ -1,7 +1,11 @@
 #include "AppTestSupport.h"
+#include "StatementHook.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace AppTestSupport;
 
@@ -413,6 +417,52 @@ private slots:
         QCOMPARE(totals, QList<qint64>{1});
         QVERIFY(!model.isLoading());
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(5)));
+    }
+
+    // A search shows its first rows while its count is still being read: meanwhile the model is still
+    // loading (the count line says so instead of showing the previous total) and knows from the rows
+    // whether more follow. A newer search overtakes it: its count is never applied.
+    void searchShowsRowsBeforeItsCount()
+    {
+        TestSupport::StatementHook::install();
+        ModelFixture fixture;
+        // More entries than the walk for a first page may test, so that the count is read after the rows.
+        const QStringList ids = addEntries(fixture.direct(), 4000);
+        AppModel& model = fixture.start();
+        QTRY_VERIFY(model.selectedEntry().has_value());
+        QCOMPARE(model.total(), 4000);
+        QList<qint64> totals;
+        connect(&model, &AppModel::totalChanged, this, [&] { totals.append(model.total()); });
+
+        std::atomic<bool> counting{false};
+        std::atomic<bool> release{false};
+        const auto holdCount = [&] {
+            counting = true;
+            while (!release)
+                QThread::msleep(1);
+        };
+        // "e1" (too short for the full-text index) matches e100-e199 and e1000-e1999.
+        QStringList firstPage;
+        for (const EntrySummary& row : fixture.direct().list(LibraryQuery::withText(u"e1"_qs, 60)).entries)
+            firstPage.append(row.id);
+        {
+            TestSupport::StatementHook hook("SELECT COUNT(*) FROM entries_fts", holdCount);
+            model.setSearch(u"e1"_qs);
+            QTRY_COMPARE(loadedIDs(model), firstPage);
+            QTRY_VERIFY(counting);
+            QVERIFY(model.isLoading());
+            QVERIFY(model.hasMore());
+            QTRY_COMPARE(model.selectedID(), std::optional<QString>(firstPage.first()));
+
+            // A newer search while the first one counts: "e0" matches e000-e099.
+            model.setSearch(u"e0"_qs);
+            release = true;
+        }
+        QTRY_VERIFY(!model.isLoading());
+        QCOMPARE(model.total(), 100);
+        QCOMPARE(loadedIDs(model), ids.mid(0, 60));
+        QTRY_COMPARE(selectedEntryID(model), ids.at(0));
+        QCOMPARE(totals, QList<qint64>{100});
     }
 
     void loadWithoutStoreOrWithStaleTokenDoesNothing()

@@ -213,6 +213,30 @@ bool fastMatchesLiteral(SQLiteConnection& db, DictionaryStore& store, const Libr
                      __FILE__, __LINE__);
         return false;
     }
+    // Rows handed over before the count are the page's own rows.
+    std::optional<PageRows> early;
+    EntryPage rowsFirst;
+    try {
+        rowsFirst = ListStatements::listRowsFirst(db, query, now, [&](PageRows rows) {
+            if (early)
+                QTest::qFail("rows handed over twice", __FILE__, __LINE__);
+            early = std::move(rows);
+        });
+    } catch (const LibraryError& error) {
+        QTest::qFail(qPrintable(describe(query) + QStringLiteral("\n rows-first form failed: ") + error.description()), __FILE__,
+                     __LINE__);
+        return false;
+    }
+    if (!samePage(literal, rowsFirst)
+        || (early && (early->entries != rowsFirst.entries || early->offset != rowsFirst.offset || early->more != rowsFirst.hasMore()))) {
+        QTest::qFail(qPrintable(describe(query) + QStringLiteral("\n literal    ") + describe(literal)
+                                + QStringLiteral("\n rows first ") + describe(rowsFirst)
+                                + (early ? QStringLiteral("\n early rows ") + describe(EntryPage{early->entries, -1, early->offset})
+                                               + QStringLiteral(" more=%1").arg(early->more)
+                                         : QString())),
+                     __FILE__, __LINE__);
+        return false;
+    }
     const qint64 fallbacks = store.literalFallbacks();
     const EntryPage stored = store.list(query);
     if (!samePage(literal, stored) || store.literalFallbacks() != fallbacks) {
@@ -307,6 +331,65 @@ private slots:
                 if (!fastMatchesLiteral(db, *store, query, clock.now()))
                     return;
             }
+        }
+    }
+
+    // A short search's rows come before its count when the count is still to be read: the first matches
+    // in title order are found within a bounded walk. A walk that reaches the end of the list knows the
+    // count already; one that finds too few matches within its bound gives way to the prescan.
+    void searchRowsComeBeforeTheirCount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("early");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("many matches, first page") << QStringLiteral("梯度") << qint64(60) << qint64(0) << true << true;
+        QTest::newRow("many matches, a later page") << QStringLiteral("ab") << qint64(3) << qint64(40) << true << true;
+        QTest::newRow("walk reaches the last rows") << QStringLiteral("梯度") << qint64(60) << qint64(380) << false << false;
+        QTest::newRow("past the end") << QStringLiteral("梯度") << qint64(60) << qint64(900) << true << false;
+        QTest::newRow("walk reaches the end") << QStringLiteral("冷门") << qint64(200) << qint64(0) << false << false;
+        QTest::newRow("too few within the bound") << QStringLiteral("孤例") << qint64(1) << qint64(0) << false << false;
+        QTest::newRow("no match") << QStringLiteral("无踪") << qint64(1) << qint64(0) << false << false;
+        QTest::newRow("a phrase takes the full-text index") << QStringLiteral("梯度下降") << qint64(60) << qint64(0) << false << false;
+    }
+    void searchRowsComeBeforeTheirCount()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, limit);
+        QFETCH(qint64, offset);
+        QFETCH(bool, early);
+        QFETCH(bool, more);
+        TestSupport::TemporaryLibrary file;
+        TestSupport::FakeClock clock(start);
+        auto store = file.open(clock);
+        ImportBatch batch;
+        for (int i = 0; i < 600; ++i) {
+            EntryDraft draft = TestSupport::draft(QStringLiteral("词条 %1").arg((i * 7919) % 600, 3, 10, QChar(u'0')));
+            draft.details = i % 5 == 0 ? QStringLiteral("冷门") : QStringLiteral("梯度下降 ab");
+            batch.entries.append(draft);
+        }
+        // Two matches at the end of the title order, beyond what a walk for one row may test.
+        for (const QString& title : {QStringLiteral("齐一"), QStringLiteral("齐二")}) {
+            EntryDraft draft = TestSupport::draft(title);
+            draft.details = QStringLiteral("孤例");
+            batch.entries.append(draft);
+        }
+        store->importBatch(batch, QStringLiteral("test"));
+        TestSupport::OtherConnection other(file.path());
+        other.exec(QStringLiteral("UPDATE entries SET deleted_at=1 WHERE rowid%7=0"));
+        SQLiteConnection db(file.path());
+
+        LibraryQuery query = LibraryQuery::withText(text, limit);
+        query.offset = offset;
+        std::optional<PageRows> rows;
+        const EntryPage page = ListStatements::listRowsFirst(db, query, clock.now(), [&](PageRows early) { rows = std::move(early); });
+        QVERIFY(samePage(page, ListStatements::listLiteral(db, query, clock.now())));
+        QCOMPARE(rows.has_value(), early);
+        if (rows) {
+            QCOMPARE(rows->entries, page.entries);
+            QCOMPARE(rows->offset, page.offset);
+            QCOMPARE(rows->more, more);
         }
     }
 };

@@ -1,17 +1,17 @@
-// The whole window on the generated library: from constructing the model and the main window to the
-// first paint of the index list with rows in it (start-up opens the library in the background, reads the
-// statistics, the collections and the first page, and the list lays out and paints its rows).
+// The whole window on the generated library. Its start: from constructing the model and the main window
+// to the first paint of the index list with rows in it (start-up opens the library in the background,
+// reads the statistics, the collections and the first page, and the list lays out and paints its rows).
+// Its searches: see WindowSearch.cpp.
 // Usage: varnoly_window_bench LIBRARY ENTRIES (offscreen unless QT_QPA_PLATFORM is set). It works on a copy of
 // LIBRARY made in BENCH_DIR/work (opening an entry writes to the library) and puts its rows ("window: …")
 // into BENCH_DIR/results.tsv, keeping the other rows there.
 #include "Harness.h"
+#include "WindowRun.h"
+#include "WindowSearch.h"
 
-#include "app/AppModel.h"
-#include "core/store/DictionaryStore.h"
 #include "ui/list/EntryListModel.h"
 #include "ui/list/EntryListView.h"
 #include "ui/list/IndexListView.h"
-#include "ui/shell/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,18 +31,6 @@ namespace {
 
 constexpr double budgetMs = 1000;
 constexpr int warmRuns = 7;
-
-QString copyOf(const QString& source, const QString& target)
-{
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(target + suffix);
-    if (!QFile::copy(source, target))
-        return {};
-    // A WAL of the source holds committed pages too.
-    if (QFile::exists(source + QStringLiteral("-wal")))
-        QFile::copy(source + QStringLiteral("-wal"), target + QStringLiteral("-wal"));
-    return target;
-}
 
 // Ends `loop` right after the index list's viewport has painted a frame that shows rows.
 class FirstRowsPaint : public QObject {
@@ -85,67 +73,24 @@ Run startWindow(const QString& library, QSettings& settings)
 {
     QElapsedTimer timer;
     timer.start();
-    AppModel::Environment environment;
-    environment.openStore = [library] { return std::make_shared<DictionaryStore>(library, false); };
-    environment.settings = &settings;
-    environment.isApplicationActive = [] { return true; };
-    auto model = std::make_unique<AppModel>(std::move(environment));
-    auto window = std::make_unique<MainWindow>(*model);
-    window->resize(MainWindow::defaultSize);
-
-    auto* column = qobject_cast<EntryListView*>(window->pane(MainWindow::Pane::Index));
-    if (!column)
+    WindowRun window(library, settings);
+    if (!window.column)
         return {};
     QEventLoop loop;
-    FirstRowsPaint paint(column->list(), loop);
+    FirstRowsPaint paint(window.column->list(), loop);
     QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
-    window->show();
+    window.show();
     if (!paint.painted())
         loop.exec();
     Run run;
     if (paint.painted())
         run.ms = double(timer.nsecsElapsed()) / 1e6;
-    run.rows = column->list()->listModel()->state().rows.size();
-
-    // As on quitting: the window goes, then the model writes the reading workspace.
-    window->flushViewState();
-    model->prepareForQuit();
-    window.reset();
-    model.reset();
-    QCoreApplication::processEvents();
+    run.rows = window.column->list()->listModel()->state().rows.size();
     return run;
 }
 
-double median(QList<double> values)
+int addStartRows(Harness::Table& table, const QString& library, qint64 entries)
 {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
-}
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    const QStringList args = application.arguments();
-    if (args.size() < 3 || !QFile::exists(args.at(1))) {
-        std::fprintf(stderr, "usage: varnoly_window_bench LIBRARY ENTRIES (a generated bench library and its size)\n");
-        return 2;
-    }
-    const qint64 entries = args.at(2).toLongLong();
-    const QString folder = QDir(qEnvironmentVariable("BENCH_DIR", QStringLiteral("build/bench"))).absolutePath();
-    QDir().mkpath(folder + QStringLiteral("/work"));
-    std::printf("copying %s for the window...\n", qPrintable(args.at(1)));
-    std::fflush(stdout);
-    const QString library = copyOf(args.at(1), folder + QStringLiteral("/work/window.sqlite"));
-    if (library.isEmpty()) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(args.at(1)));
-        return 2;
-    }
     QTemporaryDir settingsFolder;
     QSettings settings(settingsFolder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
 
@@ -161,12 +106,6 @@ int main(int argc, char** argv)
         }
         warm.append(run.ms);
     }
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(library + suffix);
-
-    std::printf("\n%-34s %8s %11s %11s %11s %7s %8s  %s\n", "scenario", "entries", "ours ms", "raw lit ms", "raw fast ms",
-                "ratio", "peak MB", "rate");
-    Harness::Table table;
     Harness::Row firstRow;
     firstRow.scenario = QStringLiteral("window: to first rows, first start");
     firstRow.entries = entries;
@@ -180,11 +119,49 @@ int main(int argc, char** argv)
     warmRow.peakMB = Harness::peakMemoryMB();
     warmRow.rate = QStringLiteral("median of %1, worst %2 ms; budget %3 ms")
                        .arg(warm.size())
-                       .arg(*std::max_element(warm.begin(), warm.end()), 0, 'f', 0)
+                       .arg(worst(warm), 0, 'f', 0)
                        .arg(budgetMs, 0, 'f', 0);
     table.add(warmRow);
-    table.replaceRows(folder + QStringLiteral("/results.tsv"), QStringLiteral("window: "));
     if (warmRow.ours > budgetMs)
         std::printf("The warm start is over its budget of %.0f ms.\n", budgetMs);
     return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    WatchedApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QStringList args = application.arguments();
+    if (args.size() < 3 || !QFile::exists(args.at(1))) {
+        std::fprintf(stderr, "usage: varnoly_window_bench LIBRARY ENTRIES (a generated bench library and its size)\n");
+        return 2;
+    }
+    const qint64 entries = args.at(2).toLongLong();
+    const QString folder = QDir(qEnvironmentVariable("BENCH_DIR", QStringLiteral("build/bench"))).absolutePath();
+    QDir().mkpath(folder + QStringLiteral("/work"));
+    std::printf("copying %s for the window...\n", qPrintable(args.at(1)));
+    std::fflush(stdout);
+    const QString library = copyLibrary(args.at(1), folder + QStringLiteral("/work/window.sqlite"));
+    if (library.isEmpty()) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(args.at(1)));
+        return 2;
+    }
+    std::printf("\n%-34s %8s %11s %11s %11s %7s %8s  %s\n", "scenario", "entries", "ours ms", "raw lit ms", "raw fast ms",
+                "ratio", "peak MB", "rate");
+    // BENCH_WINDOW_PARTS picks the parts: "starts" (the window's start) and "searches" (typing into it).
+    const QString parts = qEnvironmentVariable("BENCH_WINDOW_PARTS", QStringLiteral("starts,searches"));
+    Harness::Table table;
+    int status = 0;
+    if (parts.contains(QStringLiteral("starts")))
+        status = addStartRows(table, library, entries);
+    if (status == 0 && parts.contains(QStringLiteral("searches")))
+        addSearchRows(application, table, library, entries);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(library + suffix);
+    table.replaceRows(folder + QStringLiteral("/results.tsv"), QStringLiteral("window: "));
+    return status;
 }

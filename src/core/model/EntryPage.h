@@ -16,3 +16,11 @@ struct EntryPage {
     QJsonObject toJson() const;
     static EntryPage fromJson(const QJsonValue& value);
 };
+
+// The rows of a page handed over before the page's total is known: where they start, and whether more
+// rows follow them.
+struct PageRows {
+    QList<EntrySummary> entries;
+    qint64 offset = 0;
+    bool more = false;
+};

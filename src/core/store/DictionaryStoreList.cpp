@@ -9,7 +9,15 @@
 #include "core/store/FastOrLiteral.h"
 #include "core/store/ListStatements.h"
 
+#include <chrono>
+#include <thread>
+
 EntryPage DictionaryStore::list(const LibraryQuery& query)
+{
+    return list(query, {});
+}
+
+EntryPage DictionaryStore::list(const LibraryQuery& query, const std::function<void(PageRows)>& rows)
 {
     const double time = now();
     if (ListStatements::Fast::scansBodies(query)) {
@@ -18,7 +26,36 @@ EntryPage DictionaryStore::list(const LibraryQuery& query)
     }
     return withReadTransaction([&] {
         return fastOrLiteral(*m_db, *m_schemaIndexes, ListStatements::Fast::indexes(), m_literalFallbacks, "list",
-                             [&] { return ListStatements::listFast(*m_db, query, time); },
+                             [&] {
+                                 return rows ? ListStatements::listRowsFirst(*m_db, query, time, rows)
+                                             : ListStatements::listFast(*m_db, query, time);
+                             },
                              [&] { return ListStatements::listLiteral(*m_db, query, time); });
     });
+}
+
+void DictionaryStore::warmUpBodyScans(const std::function<bool()>& stop)
+{
+    constexpr qint64 piece = 200;
+    qint64 after = 0;
+    while (!stop()) {
+        std::optional<qint64> last;
+        {
+            std::lock_guard guard(m_lock);
+            m_db->mapForScans();
+            last = withReadTransaction([&] {
+                // The bodies are read where the full-text table keeps them, its content table, by ranges of
+                // rowids (the full-text table itself would scan from its start every time).
+                const QList<SQLRow> rows = m_db->rows(
+                    "SELECT max(id) AS last FROM (SELECT id FROM entries_fts_content WHERE id>? AND length(c1)>=0 ORDER BY id LIMIT ?)",
+                    {SQLValue::integer(after), SQLValue::integer(piece)});
+                return rows.isEmpty() ? std::nullopt : ListStatements::integerValue(rows.first(), "last");
+            });
+        }
+        if (!last)
+            return;
+        after = *last;
+        // Between pieces any other call takes the lock first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

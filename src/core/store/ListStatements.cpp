@@ -393,6 +393,66 @@ Statement Fast::page(qint64 limit, qint64 offset, const QByteArray& first, const
     return {sql, values};
 }
 
+// ---- Rows before the count ----------------------------------------------------------------------
+//
+// Why the walk returns the literal rows: live title keys are unique and entries_title holds them in
+// order, so the matches among the live entries up to a key are the first matches of the whole list. A
+// body is tested as the fast form tests one entry's own full-text row. The count is the number of
+// full-text rows that match and belong to an entry of the list, each entry having one such row with its
+// own rowid.
+
+bool RowsFirst::applies(const LibraryQuery& query, const QString& text)
+{
+    // A phrase of three or more characters is found through the trigram index at little cost; testing
+    // one entry's row against it costs more than reading the index, so only shorter texts walk.
+    return !text.isEmpty() && isShortSearch(text) && orderOf(query) == Order::Title && !query.trashOnly
+        && !query.entryID && !query.anchorEntryID;
+}
+
+RowsFirst::RowsFirst(const LibraryQuery& query, const QString& text, double now)
+{
+    // The same test of a body as the prescan's, on one full-text row at a time (`f`).
+    m_bodyTest = hasAsciiLetter(text) ? Statement{"byte_instr_lower(f.body,?)>0", {SQLValue::text(text)}}
+                                      : Statement{"byte_instr(f.body,?)>0", {SQLValue::text(text)}};
+    const Statement exists{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND " + m_bodyTest.sql + ')',
+                           m_bodyTest.values};
+    m_filter = filterOf(query, trashColumnTest(query), exists, now);
+    m_countFilter = filterOf(query, trashColumnTest(query), std::nullopt, now);
+    m_liveOnly = m_countFilter.size() == 1;
+}
+
+Statement RowsFirst::walkEnd(qint64 place)
+{
+    return {"SELECT title_key FROM entries INDEXED BY entries_title WHERE deleted_at IS NULL ORDER BY title_key LIMIT 1 OFFSET ?",
+            {SQLValue::integer(place)}};
+}
+
+Statement RowsFirst::page(qint64 limit, qint64 offset, const std::optional<QByteArray>& lastKey) const
+{
+    Statement page{pageColumns + "NULL AS position FROM entries e INDEXED BY entries_title" + m_filter.where(),
+                   m_filter.values()};
+    if (lastKey) {
+        page.sql += " AND e.title_key<=?";
+        page.values.append(SQLValue::text(*lastKey));
+    }
+    page.sql += " ORDER BY e.title_key LIMIT ? OFFSET ?";
+    page.values += QList<SQLValue>{SQLValue::integer(limit), SQLValue::integer(offset)};
+    return page;
+}
+
+Statement RowsFirst::count() const
+{
+    // Every body is tested once in rowid order; the entries of the list are a set made once (the plus
+    // keeps the rowid test from turning into one look-up per entry of that set). Every full-text row
+    // belongs to an entry, so a list of every live entry needs only the smaller set of the trashed ones.
+    if (m_liveOnly)
+        return {"SELECT COUNT(*) FROM entries_fts f WHERE " + m_bodyTest.sql + " AND +f.rowid NOT IN " + trashedRowids,
+                m_bodyTest.values};
+    return {"SELECT COUNT(*) FROM entries_fts f WHERE " + m_bodyTest.sql + " AND +f.rowid IN (SELECT e.rowid FROM entries e"
+                + m_countFilter.where() + ')',
+            m_bodyTest.values + m_countFilter.values()};
+}
+
 // ---- Running ------------------------------------------------------------------------------------
 
 namespace {
@@ -469,6 +529,39 @@ EntryPage listFast(SQLiteConnection& db, const LibraryQuery& query, double now)
         return page;
     }
     readPage(db, statements.page(query.limit, page.offset), page);
+    return page;
+}
+
+EntryPage listRowsFirst(SQLiteConnection& db, const LibraryQuery& query, double now, const std::function<void(PageRows)>& rows)
+{
+    checkPaging(query);
+    const QString text = searchText(query);
+    if (!RowsFirst::applies(query, text))
+        return listFast(db, query, now);
+    const RowsFirst statements(query, text, now);
+    // The walk tests at most this many entries per row it needs; a search with fewer matches is read by
+    // the prescan, which finds them all at the cost of the count.
+    const qint64 entriesPerRow = 64;
+    const Statement end = RowsFirst::walkEnd(entriesPerRow * (query.offset + query.limit + 1) - 1);
+    const QList<SQLRow> ends = db.rows(end.sql, end.values);
+    const std::optional<QByteArray> lastKey = ends.isEmpty() ? std::nullopt : ends.first().bytes("title_key");
+
+    EntryPage page;
+    page.offset = query.offset;
+    readPage(db, statements.page(query.limit + 1, query.offset, lastKey), page);
+    const bool more = page.entries.size() > query.limit;
+    if (!more && lastKey)
+        return listFast(db, query, now);
+    if (more)
+        page.entries.removeLast();
+    if (!more && (page.offset == 0 || !page.entries.isEmpty())) {
+        // The walk went to the end of the list: its rows are every match from the offset on.
+        page.total = page.offset + page.entries.size();
+        return page;
+    }
+    rows(PageRows{page.entries, page.offset, more});
+    const Statement count = statements.count();
+    page.total = db.scalar(count.sql, count.values);
     return page;
 }
 

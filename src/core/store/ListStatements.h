@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The statements of an entry list, in two forms that return the same rows in the same order:
@@ -118,10 +119,40 @@ private:
     bool m_trashByKey = false;
 };
 
+// A short search's rows before its count. The first page of a search that matches many entries lies
+// among the first entries of the title order: its rows are read by walking the title index from the
+// start and testing each entry's body, a walk bounded by a number of entries; the count then tests every
+// body once, without ordering anything. Only texts too short for the trigram index, in live lists in
+// title order without an anchor, a single entry or a collection, are read so.
+class RowsFirst {
+public:
+    static bool applies(const LibraryQuery& query, const QString& text);
+
+    RowsFirst(const LibraryQuery& query, const QString& text, double now);
+
+    // The title key (column `title_key`) of the live entry at 0-based place `place` of the title order,
+    // the last one a walk may test; no row when the list is shorter.
+    static Statement walkEnd(qint64 place);
+    // Up to `limit` matching rows from `offset`, among the entries up to `lastKey` (absent: all).
+    Statement page(qint64 limit, qint64 offset, const std::optional<QByteArray>& lastKey) const;
+    // How many entries match.
+    Statement count() const;
+
+private:
+    Filter m_filter;
+    Filter m_countFilter;
+    // Only the live condition: the count leaves out the trashed entries.
+    bool m_liveOnly = false;
+    Statement m_bodyTest;
+};
+
 // The whole list in either form, through a connection; `now` is the time of the due filter. The fast
 // form fails (as SQLite does) on a file without one of `Fast::indexes()`.
 EntryPage listLiteral(SQLiteConnection& db, const LibraryQuery& query, double now);
 EntryPage listFast(SQLiteConnection& db, const LibraryQuery& query, double now);
+// listFast's page; when `RowsFirst` reads the list and its count is still to be read after its rows,
+// `rows` gets them first (at most once).
+EntryPage listRowsFirst(SQLiteConnection& db, const LibraryQuery& query, double now, const std::function<void(PageRows)>& rows);
 
 // One list row from the page statement's columns (every column arrives as text).
 EntrySummary summaryFromRow(const SQLRow& row);
