@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace TestSupport {
@@ -26,21 +27,31 @@ public:
     }
 
     // Arms the hook: the next statement whose text begins with `prefix` runs `action` before it reads.
-    StatementHook(QByteArray prefix, std::function<void()> action) : m_prefix(std::move(prefix)), m_action(std::move(action))
+    StatementHook(QByteArray prefix, std::function<void()> action)
+        : m_state(std::make_shared<State>(std::move(prefix), std::move(action)))
     {
         install();
-        current().store(this);
+        current().store(m_state);
     }
     ~StatementHook() { current().store(nullptr); }
     StatementHook(const StatementHook&) = delete;
     StatementHook& operator=(const StatementHook&) = delete;
 
-    bool fired() const { return m_fired.load(); }
+    bool fired() const { return m_state->fired.load(); }
 
 private:
-    static std::atomic<StatementHook*>& current()
+    // Shared with a statement that is looking at the hook on another thread while the test disarms it
+    // (background work such as the search warm-up runs statements at any time).
+    struct State {
+        State(QByteArray p, std::function<void()> a) : prefix(std::move(p)), action(std::move(a)) {}
+        QByteArray prefix;
+        std::function<void()> action;
+        std::atomic<bool> fired{false};
+    };
+
+    static std::atomic<std::shared_ptr<State>>& current()
     {
-        static std::atomic<StatementHook*> hook{nullptr};
+        static std::atomic<std::shared_ptr<State>> hook;
         return hook;
     }
 
@@ -52,21 +63,19 @@ private:
 
     static int onStatement(unsigned, void*, void* statement, void*)
     {
-        StatementHook* hook = current().load();
-        if (!hook || hook->m_fired.load())
+        const std::shared_ptr<State> hook = current().load();
+        if (!hook || hook->fired.load())
             return 0;
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (!sql || !QByteArray(sql).startsWith(hook->m_prefix))
+        if (!sql || !QByteArray(sql).startsWith(hook->prefix))
             return 0;
-        if (hook->m_fired.exchange(true))
+        if (hook->fired.exchange(true))
             return 0;
-        hook->m_action();
+        hook->action();
         return 0;
     }
 
-    QByteArray m_prefix;
-    std::function<void()> m_action;
-    std::atomic<bool> m_fired{false};
+    std::shared_ptr<State> m_state;
 };
 
 }
