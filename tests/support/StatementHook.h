@@ -26,7 +26,13 @@ public:
     }
 
     // Arms the hook: the next statement whose text begins with `prefix` runs `action` before it reads.
-    StatementHook(QByteArray prefix, std::function<void()> action) : m_prefix(std::move(prefix)), m_action(std::move(action))
+    StatementHook(QByteArray prefix, std::function<void()> action)
+        : StatementHook(std::move(prefix), [action = std::move(action)](sqlite3_stmt*) { action(); })
+    {
+    }
+    // The action is given the statement (and through it its connection, e.g. to interrupt it).
+    StatementHook(QByteArray prefix, std::function<void(sqlite3_stmt*)> action)
+        : m_prefix(std::move(prefix)), m_action(std::move(action))
     {
         install();
         current().store(this);
@@ -60,12 +66,12 @@ private:
             return 0;
         if (hook->m_fired.exchange(true))
             return 0;
-        hook->m_action();
+        hook->m_action(static_cast<sqlite3_stmt*>(statement));
         return 0;
     }
 
     QByteArray m_prefix;
-    std::function<void()> m_action;
+    std::function<void(sqlite3_stmt*)> m_action;
     std::atomic<bool> m_fired{false};
 };
 
