@@ -265,6 +265,9 @@ private:
     bool isCollectionNavigation() const;
     bool isLoaded(const QString& id) const;
     void setAwaitingCount(bool awaiting, bool moreAfterRows);
+    // The list as it was before rows shown ahead of their count, for a count that fails.
+    struct ShownBefore;
+    void restoreList(const ShownBefore& before);
     // After a replacing load: the anchor when it is still to be shown, else the first row, else nothing;
     // a selection made while the rows were read stays when its entry is among them.
     void selectAfterLoad(const std::optional<QString>& anchor, bool anchorMatches, quint64 selectionsAtStart);

@@ -13,6 +13,16 @@ struct LoadedPage {
 
 }
 
+// What the list showed before a load put its first rows on show ahead of their count: a count that
+// fails then takes the list back to it, as any failed load leaves the list.
+struct AppModel::ShownBefore {
+    QList<EntrySummary> entries;
+    qint64 pageOffset = 0;
+    std::optional<QString> selectedID;
+    // `AppModel::m_selections` once the rows had chosen their selection.
+    quint64 selectionsAfterRows = 0;
+};
+
 void AppModel::setSection(const LibrarySection& section)
 {
     Batch batch(this);
@@ -127,8 +137,8 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
     // Without an anchor and without rows to restore, the rows are shown as soon as they are read and the
     // count when it is known (a search counts every match; its first page needs only the first ones).
     const bool rowsFirst = !append && !anchor && restoreCount == 0;
-    // Main thread only: whether this load's rows are on show already.
-    const auto rowsShown = std::make_shared<bool>(false);
+    // Main thread only: set once this load's rows are on show.
+    const auto shownBefore = std::make_shared<std::optional<ShownBefore>>();
 
     const std::shared_ptr<DictionaryStore> store = m_store;
     background<LoadedPage, PageRows>(
@@ -160,18 +170,19 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
                 return loaded;
             });
         },
-        [this, loadGeneration, selectionsAtStart, rowsShown](PageRows rows) {
+        [this, loadGeneration, selectionsAtStart, shownBefore](PageRows rows) {
             if (m_generation != loadGeneration)
                 return;
-            *rowsShown = true;
+            *shownBefore = ShownBefore{m_entries, m_pageOffset, m_selectedID};
             Batch batch(this);
             assign(m_entries, rows.entries, &AppModel::entriesChanged);
             assign(m_pageOffset, rows.offset, &AppModel::pageOffsetChanged);
             // The count line keeps saying that the list is being read; the previous total is not shown.
             setAwaitingCount(true, rows.more);
             selectAfterLoad(std::nullopt, false, selectionsAtStart);
+            (*shownBefore)->selectionsAfterRows = m_selections;
         },
-        [this, done, loadGeneration, selectionsAtStart, append, anchor, rowsShown](Outcome<LoadedPage> outcome) {
+        [this, done, loadGeneration, selectionsAtStart, append, anchor, shownBefore](Outcome<LoadedPage> outcome) {
             if (m_generation != loadGeneration) {
                 // A newer load owns `isLoading` and the list.
                 finish(done);
@@ -181,6 +192,9 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
                 Batch batch(this);
                 setAwaitingCount(false, false);
                 if (!outcome.succeeded()) {
+                    // Rows shown without their count would stand beside the previous total.
+                    if (*shownBefore)
+                        restoreList(**shownBefore);
                     assign(m_error, std::optional<QString>(outcome.error), &AppModel::errorChanged);
                     assign(m_isLoading, false, &AppModel::isLoadingChanged);
                 } else {
@@ -194,7 +208,7 @@ void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveS
                     assign(m_total, page.total, &AppModel::totalChanged);
                     assign(m_isLoading, false, &AppModel::isLoadingChanged);
                     // Rows shown before their count have had their selection already.
-                    if (!append && !*rowsShown)
+                    if (!append && !*shownBefore)
                         selectAfterLoad(anchor, page.anchorMatches, selectionsAtStart);
                 }
             }
@@ -212,6 +226,19 @@ void AppModel::selectAfterLoad(const std::optional<QString>& anchor, bool anchor
         select(*anchor);
     else if (!m_entries.isEmpty())
         select(m_entries.first().id);
+    else
+        clearSelection();
+}
+
+void AppModel::restoreList(const ShownBefore& before)
+{
+    assign(m_entries, before.entries, &AppModel::entriesChanged);
+    assign(m_pageOffset, before.pageOffset, &AppModel::pageOffsetChanged);
+    // A selection made since the rows were shown is the user's and stays.
+    if (m_selections != before.selectionsAfterRows || m_selectedID == before.selectedID)
+        return;
+    if (before.selectedID)
+        select(*before.selectedID);
     else
         clearSelection();
 }

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "StatementHook.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -463,6 +464,50 @@ private slots:
         QCOMPARE(loadedIDs(model), ids.mid(0, 60));
         QTRY_COMPARE(selectedEntryID(model), ids.at(0));
         QCOMPARE(totals, QList<qint64>{100});
+    }
+
+    // A count that fails after the search's rows were shown fails the load as any failure does: the
+    // list, its total and the selection are those from before the search, never the new rows beside
+    // the old total.
+    void countFailingAfterTheRowsLeavesTheListAsItWas()
+    {
+        TestSupport::StatementHook::install();
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 4000);
+        AppModel& model = fixture.start();
+        QTRY_COMPARE(selectedEntryID(model), ids.at(0));
+        model.select(ids.at(5));
+        QTRY_COMPARE(selectedEntryID(model), ids.at(5));
+        QList<qint64> totals;
+        connect(&model, &AppModel::totalChanged, this, [&] { totals.append(model.total()); });
+
+        std::atomic<bool> counting{false};
+        std::atomic<bool> release{false};
+        const auto failCount = [&](sqlite3_stmt* statement) {
+            counting = true;
+            while (!release)
+                QThread::msleep(1);
+            sqlite3_interrupt(sqlite3_db_handle(statement));
+        };
+        const QString firstMatch = fixture.direct().list(LibraryQuery::withText(u"e1"_qs, 1)).entries.first().id;
+        {
+            TestSupport::StatementHook hook("SELECT COUNT(*) FROM entries_fts", failCount);
+            model.setSearch(u"e1"_qs);
+            QTRY_VERIFY(counting);
+            const auto releaseCount = qScopeGuard([&] { release = true; });
+            QTRY_COMPARE(loadedIDs(model).value(0), firstMatch);
+            QCOMPARE(model.selectedID(), std::optional<QString>(firstMatch));
+            release = true;
+            QTRY_VERIFY(model.error().has_value());
+        }
+        QVERIFY(!model.isLoading());
+        QCOMPARE(loadedIDs(model), ids.mid(0, 60));
+        QCOMPARE(model.pageOffset(), 0);
+        QCOMPARE(model.total(), 4000);
+        QVERIFY(model.hasMore());
+        QVERIFY(totals.isEmpty());
+        QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(5)));
+        QTRY_COMPARE(selectedEntryID(model), ids.at(5));
     }
 
     void loadWithoutStoreOrWithStaleTokenDoesNothing()

@@ -28,6 +28,11 @@ public:
 
     // Arms the hook: the next statement whose text begins with `prefix` runs `action` before it reads.
     StatementHook(QByteArray prefix, std::function<void()> action)
+        : StatementHook(std::move(prefix), [action = std::move(action)](sqlite3_stmt*) { action(); })
+    {
+    }
+    // The action is given the statement (and through it its connection, e.g. to interrupt it).
+    StatementHook(QByteArray prefix, std::function<void(sqlite3_stmt*)> action)
         : m_state(std::make_shared<State>(std::move(prefix), std::move(action)))
     {
         install();
@@ -43,9 +48,9 @@ private:
     // Shared with a statement that is looking at the hook on another thread while the test disarms it
     // (background work such as the search warm-up runs statements at any time).
     struct State {
-        State(QByteArray p, std::function<void()> a) : prefix(std::move(p)), action(std::move(a)) {}
+        State(QByteArray p, std::function<void(sqlite3_stmt*)> a) : prefix(std::move(p)), action(std::move(a)) {}
         QByteArray prefix;
-        std::function<void()> action;
+        std::function<void(sqlite3_stmt*)> action;
         std::atomic<bool> fired{false};
     };
 
@@ -71,7 +76,7 @@ private:
             return 0;
         if (hook->fired.exchange(true))
             return 0;
-        hook->action();
+        hook->action(static_cast<sqlite3_stmt*>(statement));
         return 0;
     }
 
