@@ -12,7 +12,7 @@ using namespace AppTestSupport;
 namespace {
 
 // Long enough for every debounced reload of the fixture (40 ms) to have run.
-constexpr int settle = 250;
+constexpr int settleMs = 250;
 
 QString selectedEntryID(const AppModel& model)
 {
@@ -79,7 +79,7 @@ private slots:
         model.setSection(LibrarySection::favorites());
         QVERIFY(model.isLoading());
         QTRY_COMPARE(loadedIDs(model), (QStringList{ids.at(100), ids.at(101)}));
-        idle(settle);
+        idle(settleMs);
         QVERIFY(offsets.isEmpty());
         QCOMPARE(model.pageOffset(), 0);
         QCOMPARE(model.total(), 2);
@@ -106,7 +106,7 @@ private slots:
         model.loadPage(false, std::nullopt, false, std::nullopt);
         model.setSection(LibrarySection::favorites());
         QTRY_COMPARE(loadedIDs(model), QStringList{ids.at(3)});
-        idle(settle);
+        idle(settleMs);
         QVERIFY(!model.error());
         QVERIFY(!model.isLoading());
     }
@@ -216,14 +216,14 @@ private slots:
         QTRY_COMPARE(model.total(), 10);
         QTRY_VERIFY(model.selectedEntry().has_value());
         model.setReadingMode(true);
-        idle(settle);
+        idle(settleMs);
         const QVariant record = fixture.settings().value(fixture.settingsKey());
         const std::optional<QString> selected = model.selectedID();
 
         LoadCounter loads(model);
         QSignalSpy changed(&model, &AppModel::changed);
         model.setSection(LibrarySection(section));
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 0);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(model.search(), u"词e01"_qs);
@@ -291,7 +291,7 @@ private slots:
         model.setSearch(u"词e00"_qs);
         model.setMasteryFilter(Mastery::Learning);
         QTRY_VERIFY(!model.isLoading());
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(model.total(), 0);
 
         LoadCounter loads(model);
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(!model.isLoading());
         QTRY_COMPARE(loads.count(), 1);
         QTRY_VERIFY(!model.isLoading());
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 1);
         QCOMPARE(loadedIDs(model), (QStringList{ids.at(50), ids.at(51)}));
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(50)));
@@ -322,13 +322,13 @@ private slots:
         model.setSearch(u"词e10"_qs);
         QVERIFY(!model.isLoading());
         QTRY_COMPARE(model.total(), 10);
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 1);
 
         // The values they already hold schedule nothing.
         model.setSearch(u"词e10"_qs);
         model.setMasteryFilter(std::nullopt);
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 1);
         model.setMasteryFilter(Mastery::New);
         QTRY_COMPARE(loads.count(), 2);
@@ -396,7 +396,7 @@ private slots:
         model.select(ids.at(3));
         model.setSection(LibrarySection::favorites());
         QTRY_COMPARE(selectedEntryID(model), ids.at(7));
-        idle(settle);
+        idle(settleMs);
         QVERIFY(!shown.contains(ids.at(3)));
         QCOMPARE(selectedEntryID(model), ids.at(7));
     }
@@ -413,7 +413,7 @@ private slots:
         connect(&model, &AppModel::totalChanged, this, [&] { totals.append(model.total()); });
         fixture.start();
         QTRY_COMPARE(loadedIDs(model), QStringList{ids.at(5)});
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(totals, QList<qint64>{1});
         QVERIFY(!model.isLoading());
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(5)));

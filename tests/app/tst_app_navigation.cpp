@@ -9,14 +9,6 @@ using namespace AppTestSupport;
 
 namespace {
 
-bool settledOn(AppModel& model, const QString& id)
-{
-    return ModelFixture::waitUntil([&] {
-        return !model.isLoading() && model.selectedID() == id && model.selectedEntry()
-               && model.selectedEntry()->id == id;
-    });
-}
-
 bool loaded(AppModel& model)
 {
     return ModelFixture::waitUntil([&] { return !model.isLoading(); });
@@ -50,11 +42,13 @@ struct Library {
     {
         ids = addEntries(fixture.direct(), count, QStringLiteral("e"), collectionTitle);
         AppModel& model = fixture.start();
-        settledOn(model, ids[0]);
+        if (!settledOn(model, ids[0]))
+            QTest::qFail("the first entry was never selected", __FILE__, __LINE__);
         if (collectionTitle) {
             collectionID = fixture.direct().collections(false).first().id;
             model.setSection(LibrarySection::collection(*collectionID));
-            settledOn(model, ids[0]);
+            if (!settledOn(model, ids[0]))
+                QTest::qFail("the collection's first entry was never selected", __FILE__, __LINE__);
         }
         return model;
     }
