@@ -48,8 +48,8 @@ private slots:
         ModelFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), count);
         AppModel& model = fixture.start();
-        QVERIFY(loadPage(model, true, std::nullopt, false, std::nullopt));
-        QVERIFY(loadPage(model, true, std::nullopt, false, std::nullopt));
+        QVERIFY(loadMore(model));
+        QVERIFY(loadMore(model));
         QCOMPARE(loadedIDs(model), ids.mid(0, 180));
         QCOMPARE(model.pageOffset(), 0);
         model.select(ids.at(149));
@@ -75,7 +75,7 @@ private slots:
         QList<qint64> offsets;
         connect(&model, &AppModel::pageOffsetChanged, this, [&] { offsets.append(model.pageOffset()); });
 
-        model.loadPage(false, std::nullopt, false, 60);
+        model.loadFrom(60);
         model.setSection(LibrarySection::favorites());
         QVERIFY(model.isLoading());
         QTRY_COMPARE(loadedIDs(model), (QStringList{ids.at(100), ids.at(101)}));
@@ -103,7 +103,7 @@ private slots:
         model.setError(std::nullopt);
 
         // ...but not once a newer load has started.
-        model.loadPage(false, std::nullopt, false, std::nullopt);
+        model.reloadSection();
         model.setSection(LibrarySection::favorites());
         QTRY_COMPARE(loadedIDs(model), QStringList{ids.at(3)});
         idle(settleMs);
@@ -119,8 +119,8 @@ private slots:
         QTRY_VERIFY(model.selectedEntry().has_value());
         LoadCounter loads(model);
         bool first = false, second = false;
-        model.loadPage(true, std::nullopt, false, std::nullopt, [&first] { first = true; });
-        model.loadPage(true, std::nullopt, false, std::nullopt, [&second] { second = true; });
+        model.loadMore([&first] { first = true; });
+        model.loadMore([&second] { second = true; });
         QVERIFY(second);
         QVERIFY(ModelFixture::wait(first));
         QCOMPARE(loadedIDs(model), ids.mid(0, 120));
@@ -146,7 +146,7 @@ private slots:
         ModelFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 200);
         AppModel& model = fixture.start();
-        QVERIFY(loadPage(model, false, std::nullopt, false, from));
+        QVERIFY(loadFrom(model, from));
         QCOMPARE(model.pageOffset(), from);
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(from)));
 
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(loads.count(), 0);
         QVERIFY(!model.isLoading());
 
-        model.loadPage(false, std::nullopt, false, 60);
+        model.loadFrom(60);
         QVERIFY(model.isLoading());
         model.loadPreviousPage();
         QTRY_VERIFY(!model.isLoading());
@@ -183,13 +183,13 @@ private slots:
         addEntries(fixture.direct(), 180);
         AppModel& model = fixture.start();
         QVERIFY(model.hasMore());
-        QVERIFY(loadPage(model, false, std::nullopt, false, 120));
+        QVERIFY(loadFrom(model, 120));
         QCOMPARE(model.entries().size(), 60);
         QCOMPARE(model.total(), 180);
         QVERIFY(!model.hasMore());
 
         fixture.direct().create(TestSupport::draft(u"词z"_qs), u"mcp"_qs);
-        QVERIFY(loadPage(model, false, std::nullopt, false, 120));
+        QVERIFY(loadFrom(model, 120));
         QCOMPARE(model.entries().size(), 60);
         QCOMPARE(model.total(), 181);
         QVERIFY(model.hasMore());
@@ -465,19 +465,26 @@ private slots:
         QCOMPARE(totals, QList<qint64>{100});
     }
 
-    void loadWithoutStoreOrWithStaleTokenDoesNothing()
+    // A load without a store does nothing; a debounced reload overtaken by a refresh (which raises the list
+    // generation and loads the list itself) does nothing either.
+    void loadWithoutStoreOrOvertakenReloadDoesNothing()
     {
         ModelFixture fixture;
-        addEntries(fixture.direct(), 3);
+        // Long enough for the refresh below to finish before the reload is due.
+        fixture.environment().searchDebounceMs = 1000;
+        const QStringList ids = addEntries(fixture.direct(), 3);
         AppModel& model = fixture.model();
-        QVERIFY(loadPage(model, false, std::nullopt, false, std::nullopt));
+        QVERIFY(await([&](auto done) { model.reloadSection(done); }));
         QVERIFY(model.isLoading());
         QVERIFY(model.entries().isEmpty());
 
         fixture.start();
         LoadCounter loads(model);
-        QVERIFY(loadPage(model, false, -5, false, std::nullopt));
-        QCOMPARE(loads.count(), 0);
+        model.setSearch(u"词e001"_qs);
+        QVERIFY(await([&](auto done) { model.refreshLibrary(done); }));
+        QCOMPARE(loadedIDs(model), QStringList{ids.at(1)});
+        idle(1300);
+        QCOMPARE(loads.count(), 1);
     }
 };
 

@@ -143,11 +143,16 @@ struct Completion {
     return ModelFixture::wait(finished, timeoutMs);
 }
 
-// Loads a page as the model's callers do and waits for it.
-[[nodiscard]] inline bool loadPage(AppModel& model, bool append, std::optional<qint64> token, bool preserveSelection,
-                                   std::optional<qint64> offset)
+// Loads the rows from `offset` and waits for them.
+[[nodiscard]] inline bool loadFrom(AppModel& model, qint64 offset)
 {
-    return await([&](std::function<void()> done) { model.loadPage(append, token, preserveSelection, offset, done); });
+    return await([&](std::function<void()> done) { model.loadFrom(offset, done); });
+}
+
+// Adds the next page and waits for it.
+[[nodiscard]] inline bool loadMore(AppModel& model)
+{
+    return await([&](std::function<void()> done) { model.loadMore(done); });
 }
 
 // Adds `count` entries with the ids prefix + "000"... and titles "词" + prefix + "000"..., in one import,

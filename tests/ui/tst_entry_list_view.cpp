@@ -522,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(list->viewport()->rect().intersects(
             list->visualRect(list->listModel()->index(int(*list->listModel()->itemOfEntry(firstNew))))));
 
-        QVERIFY(AppTestSupport::loadPage(model, false, std::nullopt, false, 60));
+        QVERIFY(AppTestSupport::loadFrom(model, 60));
         QCOMPARE(model.pageOffset(), 60);
         QVERIFY(itemOf(list, Kind::Previous).isValid());
         QVERIFY(itemOf(list, Kind::More).isValid());
