@@ -30,10 +30,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     m_toastTimer.setInterval(m_environment.toastMs);
     m_pollTimer.setInterval(m_environment.pollIntervalMs);
 
-    connect(&m_listTimer, &QTimer::timeout, this, [this] {
-        if (m_generation == m_listToken)
-            loadPage(false, m_listToken, false, std::nullopt);
-    });
+    connect(&m_listTimer, &QTimer::timeout, this, [this] { loadPage(false, m_listToken, false, std::nullopt); });
     connect(&m_collectionSearchTimer, &QTimer::timeout, this, [this] {
         Batch batch(this);
         updateVisibleCollections();

@@ -78,6 +78,8 @@ public:
     void setSearch(const QString& search);
     std::optional<Mastery> masteryFilter() const { return m_masteryFilter; }
     void setMasteryFilter(std::optional<Mastery> filter);
+    // Clears the search text and the mastery filter in one step.
+    void clearFilters();
     const QList<EntrySummary>& entries() const { return m_entries; }
     qint64 total() const { return m_total; }
     qint64 pageOffset() const { return m_pageOffset; }
@@ -141,9 +143,17 @@ public:
     // Writes the reading workspace to disk; called when the application quits.
     void prepareForQuit();
 
-    // Lists.
-    void loadPage(bool append, std::optional<qint64> token, bool preserveSelection, std::optional<qint64> offset,
-                  std::function<void()> done = {});
+    // Lists: loading pages of the list.
+    // Loads the section afresh: without search text or filter, the page that holds the entry last
+    // selected in it, selected again; else (or when that entry is gone) the first page and its first row.
+    void reloadSection(std::function<void()> done = {});
+    // Reloads the list keeping the selected entry selected: the page that holds it, topped up to as many
+    // rows as were loaded.
+    void reloadKeepingSelection(std::function<void()> done = {});
+    // Replaces the list with the rows from `offset` and selects the first of them.
+    void loadFrom(qint64 offset, std::function<void()> done = {});
+    // Adds the next page after the loaded rows; does nothing while another load runs. The selection stays.
+    void loadMore(std::function<void()> done = {});
     void loadPreviousPage();
 
     // Selection and reading positions.
@@ -164,6 +174,8 @@ public:
 
     // Changes, one at a time. The Boolean completions report success.
     void editSelected();
+    // Opens the editor on a new entry.
+    void editNewEntry();
     void saveDraft(const EntryDraft& draft, const std::optional<Entry>& existing, std::function<void(bool)> done = {});
     void saveNote(const QString& note, const Entry& entry, qint64 revision, std::function<void(bool)> done = {});
     void toggleFavorite();
@@ -271,6 +283,12 @@ private:
     // After a replacing load: the anchor when it is still to be shown, else the first row, else nothing;
     // a selection made while the rows were read stays when its entry is among them.
     void selectAfterLoad(const std::optional<QString>& anchor, bool anchorMatches, quint64 selectionsAtStart);
+    // The one page load behind the calls above. `append` adds the rows after the loaded ones; `token` is
+    // the list generation a debounced reload was scheduled under, and the load is dropped when a change,
+    // refresh or jump has raised the generation since; `preserveSelection` anchors the load at the
+    // selected entry; `offset` asks for rows from there.
+    void loadPage(bool append, std::optional<qint64> token, bool preserveSelection, std::optional<qint64> offset,
+                  std::function<void()> done = {});
 
     void mutate(Change change, std::function<void(bool)> done);
     void changeSelected(std::function<Entry(DictionaryStore&, const Entry&)> change, QString toast);

@@ -10,7 +10,7 @@ void AppModel::reloadAfterChange(std::function<void()> done)
 {
     refreshMetadata([this, done] {
         ++m_generation;
-        loadPage(false, std::nullopt, true, std::nullopt, done);
+        reloadKeepingSelection(done);
     });
 }
 
@@ -53,6 +53,13 @@ void AppModel::editSelected()
         return;
     Batch batch(this);
     assign(m_editingEntry, m_selectedEntry, &AppModel::editingEntryChanged);
+    assign(m_editorPresented, true, &AppModel::editorPresentedChanged);
+}
+
+void AppModel::editNewEntry()
+{
+    Batch batch(this);
+    assign(m_editingEntry, std::optional<Entry>(), &AppModel::editingEntryChanged);
     assign(m_editorPresented, true, &AppModel::editorPresentedChanged);
 }
 

@@ -67,6 +67,13 @@ void AppModel::setMasteryFilter(std::optional<Mastery> filter)
     scheduleSearch();
 }
 
+void AppModel::clearFilters()
+{
+    Batch batch(this);
+    setSearch(QString());
+    setMasteryFilter(std::nullopt);
+}
+
 void AppModel::scheduleSearch()
 {
     if (!m_ready)
@@ -101,6 +108,26 @@ LibraryQuery AppModel::query() const
         break;
     }
     return query;
+}
+
+void AppModel::reloadSection(std::function<void()> done)
+{
+    loadPage(false, std::nullopt, false, std::nullopt, std::move(done));
+}
+
+void AppModel::reloadKeepingSelection(std::function<void()> done)
+{
+    loadPage(false, std::nullopt, true, std::nullopt, std::move(done));
+}
+
+void AppModel::loadFrom(qint64 offset, std::function<void()> done)
+{
+    loadPage(false, std::nullopt, false, offset, std::move(done));
+}
+
+void AppModel::loadMore(std::function<void()> done)
+{
+    loadPage(true, std::nullopt, false, std::nullopt, std::move(done));
 }
 
 void AppModel::loadPage(bool append, std::optional<qint64> token, bool preserveSelection, std::optional<qint64> offset,
@@ -262,7 +289,7 @@ void AppModel::loadPreviousPage()
 {
     if (m_isLoading || m_pageOffset < 1)
         return;
-    loadPage(false, std::nullopt, false, std::max<qint64>(0, m_pageOffset - pageSize));
+    loadFrom(std::max<qint64>(0, m_pageOffset - pageSize));
 }
 
 void AppModel::setCollectionSearch(const QString& text)

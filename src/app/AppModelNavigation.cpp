@@ -82,13 +82,13 @@ void AppModel::selectNext()
         const QString next = ids.at(*index + 1);
         select(next);
         if (!isLoaded(next) && hasMore())
-            loadPage(true, std::nullopt, false, std::nullopt);
+            loadMore();
         return;
     }
     const qint64 generation = m_generation;
     const std::optional<QString> selected = m_selectedID;
     const qsizetype nextIndex = *index + 1;
-    loadPage(true, std::nullopt, false, std::nullopt, [this, generation, selected, nextIndex] {
+    loadMore([this, generation, selected, nextIndex] {
         if (m_generation != generation || m_selectedID != selected)
             return;
         const QStringList ids = navigationIDs();
@@ -108,13 +108,13 @@ void AppModel::selectPrevious()
         const QString previous = navigationIDs().at(*index - 1);
         select(previous);
         if (!isLoaded(previous))
-            loadPage(false, std::nullopt, true, std::nullopt);
+            reloadKeepingSelection();
         return;
     }
     if (m_pageOffset <= 0)
         return;
     const qint64 generation = m_generation;
-    loadPage(false, std::nullopt, false, std::max<qint64>(0, m_pageOffset - pageSize), [this, generation] {
+    loadFrom(std::max<qint64>(0, m_pageOffset - pageSize), [this, generation] {
         if (m_generation == generation && !m_entries.isEmpty())
             select(m_entries.last().id);
     });
@@ -130,7 +130,7 @@ void AppModel::navigateToRelated(const QString& id)
     setSection(LibrarySection::all());
     m_listTimer.stop();
     ++m_generation;
-    loadPage(false, std::nullopt, false, std::nullopt, [this, id] { select(id); });
+    reloadSection([this, id] { select(id); });
 }
 
 void AppModel::searchEntries()

@@ -91,7 +91,7 @@ void AppModel::finishStartup(const QString& libraryID, const std::function<void(
     saveReadingState();
     updateVisibleCollections();
     assign(m_ready, true, &AppModel::readyChanged);
-    loadPage(false, std::nullopt, false, std::nullopt, [this, done] {
+    reloadSection([this, done] {
         warmUpSearch();
         finish(done);
     });
@@ -158,7 +158,7 @@ void AppModel::refreshLibrary(std::function<void()> done)
     }
     refreshMetadata([this, done] {
         ++m_generation;
-        loadPage(false, std::nullopt, true, std::nullopt, done);
+        reloadKeepingSelection(done);
     });
 }
 
@@ -227,7 +227,7 @@ void AppModel::pollOnce(quint64 loop)
         m_version = *version.value;
         refreshMetadata([this, loop] {
             ++m_generation;
-            loadPage(false, std::nullopt, true, std::nullopt, [this, loop] { schedulePoll(loop); });
+            reloadKeepingSelection([this, loop] { schedulePoll(loop); });
         });
     });
 }

@@ -41,15 +41,6 @@ bool reportsResult(Operation operation)
     }
 }
 
-// The selection has arrived: `id` is selected with its detail, and no list load is running.
-bool settledOn(AppModel& model, const QString& id)
-{
-    return ModelFixture::waitUntil([&] {
-        return !model.isLoading() && !model.isSaving() && model.selectedID() == id && model.selectedEntry()
-               && model.selectedEntry()->id == id;
-    });
-}
-
 // Waits until a change that reports no result has failed.
 bool failed(AppModel& model)
 {

@@ -14,14 +14,6 @@ namespace {
 
 const QString notBackup = QStringLiteral("请选择岚页 JSON 备份文件。");
 
-bool settledOn(AppModel& model, const QString& id)
-{
-    return ModelFixture::waitUntil([&] {
-        return !model.isLoading() && !model.isSaving() && model.selectedID() == id && model.selectedEntry()
-               && model.selectedEntry()->id == id;
-    });
-}
-
 // Records what the model shows at the moment `isSaving` is cleared.
 struct SavingEnd {
     bool seen = false;

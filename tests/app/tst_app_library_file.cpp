@@ -74,7 +74,7 @@ private Q_SLOTS:
         // Said once: after the alert is dismissed, the polls that follow keep quiet.
         model.setError(std::nullopt);
         const int said = int(errors.size());
-        ModelFixture::waitUntil([] { return false; }, 300);
+        idle(300);
         QCOMPARE(int(errors.size()), said);
 
         // A save is refused in the same words, and no success is reported.

@@ -13,7 +13,7 @@ using namespace AppTestSupport;
 namespace {
 
 // Long enough for every debounced reload of the fixture (40 ms) to have run.
-constexpr int settle = 250;
+constexpr int settleMs = 250;
 
 QString selectedEntryID(const AppModel& model)
 {
@@ -49,8 +49,8 @@ private slots:
         ModelFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), count);
         AppModel& model = fixture.start();
-        QVERIFY(loadPage(model, true, std::nullopt, false, std::nullopt));
-        QVERIFY(loadPage(model, true, std::nullopt, false, std::nullopt));
+        QVERIFY(loadMore(model));
+        QVERIFY(loadMore(model));
         QCOMPARE(loadedIDs(model), ids.mid(0, 180));
         QCOMPARE(model.pageOffset(), 0);
         model.select(ids.at(149));
@@ -76,11 +76,11 @@ private slots:
         QList<qint64> offsets;
         connect(&model, &AppModel::pageOffsetChanged, this, [&] { offsets.append(model.pageOffset()); });
 
-        model.loadPage(false, std::nullopt, false, 60);
+        model.loadFrom(60);
         model.setSection(LibrarySection::favorites());
         QVERIFY(model.isLoading());
         QTRY_COMPARE(loadedIDs(model), (QStringList{ids.at(100), ids.at(101)}));
-        idle(settle);
+        idle(settleMs);
         QVERIFY(offsets.isEmpty());
         QCOMPARE(model.pageOffset(), 0);
         QCOMPARE(model.total(), 2);
@@ -104,10 +104,10 @@ private slots:
         model.setError(std::nullopt);
 
         // ...but not once a newer load has started.
-        model.loadPage(false, std::nullopt, false, std::nullopt);
+        model.reloadSection();
         model.setSection(LibrarySection::favorites());
         QTRY_COMPARE(loadedIDs(model), QStringList{ids.at(3)});
-        idle(settle);
+        idle(settleMs);
         QVERIFY(!model.error());
         QVERIFY(!model.isLoading());
     }
@@ -120,8 +120,8 @@ private slots:
         QTRY_VERIFY(model.selectedEntry().has_value());
         LoadCounter loads(model);
         bool first = false, second = false;
-        model.loadPage(true, std::nullopt, false, std::nullopt, [&first] { first = true; });
-        model.loadPage(true, std::nullopt, false, std::nullopt, [&second] { second = true; });
+        model.loadMore([&first] { first = true; });
+        model.loadMore([&second] { second = true; });
         QVERIFY(second);
         QVERIFY(ModelFixture::wait(first));
         QCOMPARE(loadedIDs(model), ids.mid(0, 120));
@@ -147,7 +147,7 @@ private slots:
         ModelFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 200);
         AppModel& model = fixture.start();
-        QVERIFY(loadPage(model, false, std::nullopt, false, from));
+        QVERIFY(loadFrom(model, from));
         QCOMPARE(model.pageOffset(), from);
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(from)));
 
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(loads.count(), 0);
         QVERIFY(!model.isLoading());
 
-        model.loadPage(false, std::nullopt, false, 60);
+        model.loadFrom(60);
         QVERIFY(model.isLoading());
         model.loadPreviousPage();
         QTRY_VERIFY(!model.isLoading());
@@ -184,13 +184,13 @@ private slots:
         addEntries(fixture.direct(), 180);
         AppModel& model = fixture.start();
         QVERIFY(model.hasMore());
-        QVERIFY(loadPage(model, false, std::nullopt, false, 120));
+        QVERIFY(loadFrom(model, 120));
         QCOMPARE(model.entries().size(), 60);
         QCOMPARE(model.total(), 180);
         QVERIFY(!model.hasMore());
 
         fixture.direct().create(TestSupport::draft(u"词z"_qs), u"mcp"_qs);
-        QVERIFY(loadPage(model, false, std::nullopt, false, 120));
+        QVERIFY(loadFrom(model, 120));
         QCOMPARE(model.entries().size(), 60);
         QCOMPARE(model.total(), 181);
         QVERIFY(model.hasMore());
@@ -217,14 +217,14 @@ private slots:
         QTRY_COMPARE(model.total(), 10);
         QTRY_VERIFY(model.selectedEntry().has_value());
         model.setReadingMode(true);
-        idle(settle);
+        idle(settleMs);
         const QVariant record = fixture.settings().value(fixture.settingsKey());
         const std::optional<QString> selected = model.selectedID();
 
         LoadCounter loads(model);
         QSignalSpy changed(&model, &AppModel::changed);
         model.setSection(LibrarySection(section));
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 0);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(model.search(), u"词e01"_qs);
@@ -292,7 +292,7 @@ private slots:
         model.setSearch(u"词e00"_qs);
         model.setMasteryFilter(Mastery::Learning);
         QTRY_VERIFY(!model.isLoading());
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(model.total(), 0);
 
         LoadCounter loads(model);
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(!model.isLoading());
         QTRY_COMPARE(loads.count(), 1);
         QTRY_VERIFY(!model.isLoading());
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 1);
         QCOMPARE(loadedIDs(model), (QStringList{ids.at(50), ids.at(51)}));
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(50)));
@@ -323,13 +323,13 @@ private slots:
         model.setSearch(u"词e10"_qs);
         QVERIFY(!model.isLoading());
         QTRY_COMPARE(model.total(), 10);
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 1);
 
         // The values they already hold schedule nothing.
         model.setSearch(u"词e10"_qs);
         model.setMasteryFilter(std::nullopt);
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(loads.count(), 1);
         model.setMasteryFilter(Mastery::New);
         QTRY_COMPARE(loads.count(), 2);
@@ -397,7 +397,7 @@ private slots:
         model.select(ids.at(3));
         model.setSection(LibrarySection::favorites());
         QTRY_COMPARE(selectedEntryID(model), ids.at(7));
-        idle(settle);
+        idle(settleMs);
         QVERIFY(!shown.contains(ids.at(3)));
         QCOMPARE(selectedEntryID(model), ids.at(7));
     }
@@ -414,7 +414,7 @@ private slots:
         connect(&model, &AppModel::totalChanged, this, [&] { totals.append(model.total()); });
         fixture.start();
         QTRY_COMPARE(loadedIDs(model), QStringList{ids.at(5)});
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(totals, QList<qint64>{1});
         QVERIFY(!model.isLoading());
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(5)));
@@ -510,19 +510,26 @@ private slots:
         QTRY_COMPARE(selectedEntryID(model), ids.at(5));
     }
 
-    void loadWithoutStoreOrWithStaleTokenDoesNothing()
+    // A load without a store does nothing; a debounced reload overtaken by a refresh (which raises the list
+    // generation and loads the list itself) does nothing either.
+    void loadWithoutStoreOrOvertakenReloadDoesNothing()
     {
         ModelFixture fixture;
-        addEntries(fixture.direct(), 3);
+        // Long enough for the refresh below to finish before the reload is due.
+        fixture.environment().searchDebounceMs = 1000;
+        const QStringList ids = addEntries(fixture.direct(), 3);
         AppModel& model = fixture.model();
-        QVERIFY(loadPage(model, false, std::nullopt, false, std::nullopt));
+        QVERIFY(await([&](auto done) { model.reloadSection(done); }));
         QVERIFY(model.isLoading());
         QVERIFY(model.entries().isEmpty());
 
         fixture.start();
         LoadCounter loads(model);
-        QVERIFY(loadPage(model, false, -5, false, std::nullopt));
-        QCOMPARE(loads.count(), 0);
+        model.setSearch(u"词e001"_qs);
+        QVERIFY(await([&](auto done) { model.refreshLibrary(done); }));
+        QCOMPARE(loadedIDs(model), QStringList{ids.at(1)});
+        idle(1300);
+        QCOMPARE(loads.count(), 1);
     }
 };
 

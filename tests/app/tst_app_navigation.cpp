@@ -9,14 +9,6 @@ using namespace AppTestSupport;
 
 namespace {
 
-bool settledOn(AppModel& model, const QString& id)
-{
-    return ModelFixture::waitUntil([&] {
-        return !model.isLoading() && model.selectedID() == id && model.selectedEntry()
-               && model.selectedEntry()->id == id;
-    });
-}
-
 bool loaded(AppModel& model)
 {
     return ModelFixture::waitUntil([&] { return !model.isLoading(); });
@@ -50,11 +42,13 @@ struct Library {
     {
         ids = addEntries(fixture.direct(), count, QStringLiteral("e"), collectionTitle);
         AppModel& model = fixture.start();
-        settledOn(model, ids[0]);
+        if (!settledOn(model, ids[0]))
+            QTest::qFail("the first entry was never selected", __FILE__, __LINE__);
         if (collectionTitle) {
             collectionID = fixture.direct().collections(false).first().id;
             model.setSection(LibrarySection::collection(*collectionID));
-            settledOn(model, ids[0]);
+            if (!settledOn(model, ids[0]))
+                QTest::qFail("the collection's first entry was never selected", __FILE__, __LINE__);
         }
         return model;
     }
@@ -128,7 +122,7 @@ private slots:
         Library library;
         AppModel& model = library.start(200);
         const QStringList& ids = library.ids;
-        QVERIFY(loadPage(model, false, std::nullopt, false, 120));
+        QVERIFY(loadFrom(model, 120));
         QVERIFY(settledOn(model, ids[120]));
         QCOMPARE(model.pageOffset(), 120);
         QVERIFY(model.canSelectPrevious());
@@ -140,7 +134,7 @@ private slots:
         QCOMPARE(loadedIDs(model), ids.mid(60, 60));
         QVERIFY(!model.currentPosition());
 
-        QVERIFY(loadPage(model, false, std::nullopt, false, 0));
+        QVERIFY(loadFrom(model, 0));
         QVERIFY(settledOn(model, ids[0]));
         QVERIFY(!model.canSelectPrevious());
         LoadCounter loads(model);
@@ -156,7 +150,7 @@ private slots:
         Library library;
         AppModel& model = library.start(200);
         const QStringList& ids = library.ids;
-        QVERIFY(loadPage(model, false, std::nullopt, false, 120));
+        QVERIFY(loadFrom(model, 120));
         QVERIFY(settledOn(model, ids[120]));
 
         SelectionLog log(model);
@@ -204,7 +198,7 @@ private slots:
         if (scenario == u"listMiddle") {
             model.select(ids[5]);
         } else if (scenario == u"listFirstLater") {
-            QVERIFY(loadPage(model, false, std::nullopt, false, 60));
+            QVERIFY(loadFrom(model, 60));
         } else if (scenario == u"listLastLoaded") {
             model.select(ids[59]);
         } else if (scenario == u"listEnd") {
@@ -217,7 +211,7 @@ private slots:
             model.select(ids[69]);
             QVERIFY(model.hasMore());
         } else if (scenario == u"collectionFirst") {
-            QVERIFY(loadPage(model, false, std::nullopt, false, 60));
+            QVERIFY(loadFrom(model, 60));
             QVERIFY(settledOn(model, ids[60]));
             model.select(ids[0]);
             QCOMPARE(model.pageOffset(), 60);
@@ -238,7 +232,7 @@ private slots:
         }
         QVERIFY(loaded(model));
         if (scenario == u"loading")
-            model.loadPage(false, std::nullopt, true, std::nullopt);
+            model.reloadKeepingSelection();
         QCOMPARE(model.canSelectPrevious(), previous);
         QCOMPARE(model.canSelectNext(), next);
         QVERIFY(loaded(model));
@@ -263,7 +257,7 @@ private slots:
         QCOMPARE(loadedIDs(model), ids);
         QCOMPARE(model.currentPosition(), 60);
 
-        QVERIFY(loadPage(model, false, std::nullopt, false, 60));
+        QVERIFY(loadFrom(model, 60));
         QVERIFY(settledOn(model, ids[60]));
         QCOMPARE(model.pageOffset(), 60);
         model.selectPrevious();

@@ -173,7 +173,7 @@ private slots:
         ModelFixture fixture;
         const QStringList ids = addEntries(fixture.direct(), 130);
         AppModel& model = fixture.start();
-        QVERIFY(loadPage(model, false, std::nullopt, false, 60));
+        QVERIFY(loadFrom(model, 60));
         model.select(ids.at(75));
         QTRY_COMPARE(model.selectedEntry() ? model.selectedEntry()->id : QString(), ids.at(75));
         model.pollForExternalChanges();

@@ -7,7 +7,7 @@ using namespace AppTestSupport;
 
 namespace {
 
-constexpr int settle = 250;
+constexpr int settleMs = 250;
 
 QString selectedEntryID(const AppModel& model)
 {
@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(model.selectedID(), std::optional<QString>(ids.at(6)));
         QCOMPARE(selectedEntryID(model), ids.first());
         QTRY_COMPARE(selectedEntryID(model), ids.at(6));
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(shown, QStringList{ids.at(6)});
         QVERIFY(!model.error());
     }
@@ -128,7 +128,7 @@ private slots:
         fixture.direct().create(withRelated, u"mcp"_qs);
         AppModel& model = fixture.start();
         QTRY_COMPARE(selectedEntryID(model), ids.first());
-        idle(settle);
+        idle(settleMs);
 
         TestSupport::OtherConnection agent(fixture.library().path());
         std::optional<SQLiteFaults::Scope> failing;
@@ -140,7 +140,7 @@ private slots:
         // Well within the 5 s that a write waits for the lock.
         QTRY_COMPARE_WITH_TIMEOUT(selectedEntryID(model), u"x"_qs, 2500);
         QCOMPARE(idsOf(model.relatedEntries()), QStringList{ids.at(1)});
-        idle(settle);
+        idle(settleMs);
         QVERIFY(!model.error());
         failing.reset();
         if (lockedByAnotherProcess)
@@ -169,13 +169,13 @@ private slots:
         model.select(u"missing"_qs);
         model.select(ids.at(2));
         QTRY_COMPARE(selectedEntryID(model), ids.at(2));
-        idle(settle);
+        idle(settleMs);
         QVERIFY(!model.error());
 
         model.select(u"missing"_qs);
         model.setSection(LibrarySection::recent());
         QTRY_VERIFY(model.selectedEntry().has_value());
-        idle(settle);
+        idle(settleMs);
         QVERIFY(!model.error());
     }
 
@@ -251,7 +251,7 @@ private slots:
         const QString expected = selectLoaded ? chosen : ids.at(1);
         QCOMPARE(model.selectedID(), std::optional<QString>(expected));
         QTRY_COMPARE(selectedEntryID(model), expected);
-        idle(settle);
+        idle(settleMs);
         QCOMPARE(model.selectedID(), std::optional<QString>(expected));
         QCOMPARE(selectedEntryID(model), expected);
         QVERIFY(!model.error());

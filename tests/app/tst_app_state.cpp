@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.last(), std::make_tuple(qsizetype(60), qint64(130), false, qint64(0)));
 
-        QVERIFY(loadPage(model, false, std::nullopt, false, 60));
+        QVERIFY(loadFrom(model, 60));
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen.last(), std::make_tuple(qsizetype(60), qint64(130), false, qint64(60)));
         QVERIFY(changed.count() > 0);

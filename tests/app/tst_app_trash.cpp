@@ -11,14 +11,6 @@ namespace {
 const QString trashedToast = QStringLiteral("已移入废纸篓，可随时恢复");
 const QString restoredToast = QStringLiteral("词条已恢复");
 
-bool settledOn(AppModel& model, const QString& id)
-{
-    return ModelFixture::waitUntil([&] {
-        return !model.isLoading() && !model.isSaving() && model.selectedID() == id && model.selectedEntry()
-               && model.selectedEntry()->id == id;
-    });
-}
-
 bool settledEmpty(AppModel& model)
 {
     return ModelFixture::waitUntil([&] {

@@ -89,6 +89,25 @@ inline QString writePayload(sqlite3* db, const Entry& entry)
                {LibraryJSON::bytes(entry.toJson()), entry.revision, entry.id});
 }
 
+// Every row of one query, as one text: the columns of a row each followed by "|", a row a line.
+inline QString rows(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return QStringLiteral("<cannot read: ") + QString::fromUtf8(sqlite3_errmsg(db)) + u'>';
+    QString text;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const unsigned char* value = sqlite3_column_text(statement, i);
+            text += value ? QString::fromUtf8(reinterpret_cast<const char*>(value)) : QStringLiteral("NULL");
+            text += u'|';
+        }
+        text += u'\n';
+    }
+    sqlite3_finalize(statement);
+    return text;
+}
+
 // Every row of every table of the library, as one text.
 inline QString dump(sqlite3* db)
 {
@@ -101,21 +120,8 @@ inline QString dump(sqlite3* db)
         "SELECT * FROM history ORDER BY id",
     };
     QString text;
-    for (const char* query : queries) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK)
-            return QStringLiteral("<cannot read: ") + QString::fromUtf8(sqlite3_errmsg(db)) + u'>';
-        text += QString::fromLatin1(query) + u'\n';
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const unsigned char* value = sqlite3_column_text(statement, i);
-                text += value ? QString::fromUtf8(reinterpret_cast<const char*>(value)) : QStringLiteral("NULL");
-                text += u'|';
-            }
-            text += u'\n';
-        }
-        sqlite3_finalize(statement);
-    }
+    for (const char* query : queries)
+        text += QString::fromLatin1(query) + u'\n' + rows(db, query);
     return text;
 }
 

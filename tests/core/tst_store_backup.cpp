@@ -31,25 +31,6 @@ EntryDraft withID(const QString& id, const QString& title, const QStringList& re
     return d;
 }
 
-// Every row of one query, as one text.
-QString rowsText(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return QStringLiteral("<cannot read: ") + QString::fromUtf8(sqlite3_errmsg(db)) + u'>';
-    QString text;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            const unsigned char* value = sqlite3_column_text(statement, i);
-            text += value ? QString::fromUtf8(reinterpret_cast<const char*>(value)) : QStringLiteral("NULL");
-            text += u'|';
-        }
-        text += u'\n';
-    }
-    sqlite3_finalize(statement);
-    return text;
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -152,10 +133,10 @@ private slots:
 
         QByteArray expected = "{\"schemaVersion\":1,\"exportedAt\":\""
             + LibraryJSON::formatDate(source.clock.now()).toUtf8() + "\",\"entries\":[";
-        expected += rowsText(other.handle(), "SELECT payload FROM entries ORDER BY rowid").toUtf8().replace("|\n", ",");
+        expected += StoreTest::rows(other.handle(), "SELECT payload FROM entries ORDER BY rowid").toUtf8().replace("|\n", ",");
         expected.chop(1);
         expected += "],\"collections\":[";
-        expected += rowsText(other.handle(), "SELECT payload FROM collections ORDER BY rowid").toUtf8().replace("|\n", ",");
+        expected += StoreTest::rows(other.handle(), "SELECT payload FROM collections ORDER BY rowid").toUtf8().replace("|\n", ",");
         expected.chop(1);
         expected += "]}\n";
         const QByteArray written = readFile(destination);
@@ -477,7 +458,7 @@ private slots:
                                 "SELECT id,body FROM entries_fts ORDER BY rowid",
                                 "SELECT id,title,payload FROM collections ORDER BY rowid",
                                 "SELECT * FROM collection_entries ORDER BY collection_id,position"})
-            QCOMPARE(rowsText(to.handle(), sql), rowsText(from.handle(), sql));
+            QCOMPARE(StoreTest::rows(to.handle(), sql), StoreTest::rows(from.handle(), sql));
         QCOMPARE(to.text(QStringLiteral("SELECT opened_at FROM entries WHERE id='e4'")).toDouble(),
                  source.clock.now() - 30);
         QCOMPARE(store->collections(true), source.store->collections(true));

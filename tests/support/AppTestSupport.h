@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,7 +58,8 @@ public:
         AppModel& m = model();
         bool finished = false;
         m.bootstrap([&finished] { finished = true; });
-        wait(finished);
+        if (!wait(finished))
+            QTest::qFail("the model's start-up did not finish", __FILE__, __LINE__);
         return m;
     }
     void destroyModel() { m_model.reset(); }
@@ -75,7 +77,7 @@ public:
     }
 
     // Runs the event loop until `condition` holds (false after `timeoutMs`).
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+    [[nodiscard]] static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -84,8 +86,8 @@ public:
         return condition();
     }
 
-    // Runs the event loop until `flag` is true (fails the test after `timeoutMs`).
-    static bool wait(const bool& flag, int timeoutMs = 10000)
+    // Runs the event loop until `flag` is true (false after `timeoutMs`).
+    [[nodiscard]] static bool wait(const bool& flag, int timeoutMs = 10000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -134,18 +136,23 @@ struct Completion {
 };
 
 // Runs one asynchronous call of the model and waits for its completion.
-inline bool await(const std::function<void(std::function<void()>)>& call, int timeoutMs = 10000)
+[[nodiscard]] inline bool await(const std::function<void(std::function<void()>)>& call, int timeoutMs = 10000)
 {
     bool finished = false;
     call([&finished] { finished = true; });
     return ModelFixture::wait(finished, timeoutMs);
 }
 
-// Loads a page as the model's callers do and waits for it.
-inline bool loadPage(AppModel& model, bool append, std::optional<qint64> token, bool preserveSelection,
-                     std::optional<qint64> offset)
+// Loads the rows from `offset` and waits for them.
+[[nodiscard]] inline bool loadFrom(AppModel& model, qint64 offset)
 {
-    return await([&](std::function<void()> done) { model.loadPage(append, token, preserveSelection, offset, done); });
+    return await([&](std::function<void()> done) { model.loadFrom(offset, done); });
+}
+
+// Adds the next page and waits for it.
+[[nodiscard]] inline bool loadMore(AppModel& model)
+{
+    return await([&](std::function<void()> done) { model.loadMore(done); });
 }
 
 // Adds `count` entries with the ids prefix + "000"... and titles "词" + prefix + "000"..., in one import,
@@ -205,6 +212,40 @@ inline void idle(int ms)
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+// No list load and no change runs, and the selected entry is loaded (unless the list is empty).
+inline bool settled(const AppModel& model)
+{
+    if (model.isLoading() || model.isSaving())
+        return false;
+    if (model.entries().isEmpty())
+        return true;
+    return model.selectedEntry() && model.selectedID() == model.selectedEntry()->id;
+}
+
+// Waits until the model has settled.
+[[nodiscard]] inline bool settle(AppModel& model)
+{
+    return ModelFixture::waitUntil([&] { return settled(model); });
+}
+
+// Waits until the model has settled on `id`: it is selected with its detail, and nothing runs.
+[[nodiscard]] inline bool settledOn(AppModel& model, const QString& id)
+{
+    return ModelFixture::waitUntil([&] {
+        return !model.isLoading() && !model.isSaving() && model.selectedID() == id && model.selectedEntry()
+               && model.selectedEntry()->id == id;
+    });
+}
+
+// Runs `change` (which must start a list load, at once or after the debounce) and waits until that
+// load has been applied and the model has settled.
+[[nodiscard]] inline bool afterReload(AppModel& model, const std::function<void()>& change)
+{
+    LoadCounter loads(model);
+    change();
+    return ModelFixture::waitUntil([&] { return loads.count() > 0 && settled(model); });
 }
 
 }

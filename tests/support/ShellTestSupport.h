@@ -11,33 +11,17 @@
 // Helpers of the window tests: waiting for the list the model shows after a change.
 namespace ShellTestSupport {
 
-// No list load and no change runs, and the selected entry is loaded (unless the list is empty).
-inline bool settled(const AppModel& model)
-{
-    if (model.isLoading() || model.isSaving())
-        return false;
-    if (model.entries().isEmpty())
-        return true;
-    return model.selectedEntry() && model.selectedID() == model.selectedEntry()->id;
-}
+using AppTestSupport::afterReload;
+using AppTestSupport::settled;
 
-// Runs `change` (which must start a list load, at once or after the debounce) and waits until that
-// load has been applied.
-inline bool afterReload(AppModel& model, const std::function<void()>& change)
-{
-    AppTestSupport::LoadCounter loads(model);
-    change();
-    return AppTestSupport::ModelFixture::waitUntil([&] { return loads.count() > 0 && settled(model); });
-}
-
-inline bool switchSection(AppModel& model, const LibrarySection& section)
+[[nodiscard]] inline bool switchSection(AppModel& model, const LibrarySection& section)
 {
     if (model.section() == section)
-        return AppTestSupport::ModelFixture::waitUntil([&] { return settled(model); });
+        return AppTestSupport::settle(model);
     return afterReload(model, [&] { model.setSection(section); });
 }
 
-inline bool searchFor(AppModel& model, const QString& text)
+[[nodiscard]] inline bool searchFor(AppModel& model, const QString& text)
 {
     return afterReload(model, [&] { model.setSearch(text); });
 }

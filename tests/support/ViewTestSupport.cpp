@@ -47,7 +47,9 @@ void movePointer(QWidget* widget, QPoint at)
 
 QString shotsFolder()
 {
-    return QStringLiteral(VARNOLY_SHOTS_DIR);
+    // A second build's tests would otherwise write over the shots of the build they were compiled in.
+    const QString chosen = qEnvironmentVariable("VARNOLY_SHOTS_DIR");
+    return chosen.isEmpty() ? QStringLiteral(VARNOLY_BUILD_SHOTS_DIR) : chosen;
 }
 
 QStringList misfitTexts(QWidget* root)

@@ -31,15 +31,15 @@ public:
 // Moves the pointer over `widget` to `at` (a mouse move without buttons), as a real pointer would.
 void movePointer(QWidget* widget, QPoint at);
 
-// Writes `widget` as it looks in the light and in the dark appearance to
-// <build>/shots/<name>.png and <name>-dark.png. Never fails a test: a shot that cannot be written only
+// Writes `widget` as it looks in the light and in the dark appearance to <name>.png and <name>-dark.png
+// in `shotsFolder()`. Never fails a test: a shot that cannot be written only
 // warns.
 void saveShot(QWidget& widget, const QString& name);
 // The same for a window with other windows over it (its sheets, an alert): each of `above` that is
 // shown is drawn centred over `window`, in the order given.
 void saveShot(QWidget& window, const QString& name, const QList<QWidget*>& above);
 
-// The folder the shots go to.
+// The folder the shots go to: $VARNOLY_SHOTS_DIR when set and not empty, else <build>/shots.
 QString shotsFolder();
 
 // Read-only texts under `root` that are shown whole (a text edit that never scrolls itself) whose

@@ -29,6 +29,8 @@
 using namespace Qt::Literals::StringLiterals;
 using ViewTestSupport::ViewFixture;
 using AppTestSupport::addEntries;
+using AppTestSupport::afterReload;
+using AppTestSupport::settle;
 using Kind = IndexItem::Kind;
 
 namespace {
@@ -59,23 +61,10 @@ struct Column {
     bool shown;
 };
 
-bool settle(AppModel& model)
-{
-    return ViewFixture::waitUntil([&] { return !model.isLoading() && !model.isSaving(); });
-}
-
 // The refresh after an outside change, waited for.
 bool refresh(AppModel& model)
 {
     return AppTestSupport::await([&](std::function<void()> done) { model.refreshLibrary(done); });
-}
-
-// Runs `change` (which schedules the model's debounced reload) and waits until that reload is done.
-bool reloadAfter(AppModel& model, const std::function<void()>& change)
-{
-    AppTestSupport::LoadCounter loads(model);
-    change();
-    return ViewFixture::waitUntil([&] { return loads.count() > 0 && !model.isLoading(); });
 }
 
 // Text typed through the input method, as Chinese is.
@@ -183,7 +172,7 @@ private Q_SLOTS:
         const LibrarySection target = section == u"collection" ? LibrarySection::collection(library.collectionID)
                                                                : LibrarySection::fromStorageKey(section);
         if (target != model.section())
-            QVERIFY(reloadAfter(model, [&] { model.setSection(target); }));
+            QVERIFY(afterReload(model, [&] { model.setSection(target); }));
 
         QCOMPARE(view.heading()->text(), heading);
         QCOMPARE(view.emptyTrashButton()->isVisible(), trashButton);
@@ -242,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(column.shown);
         AppModel& model = column.model;
         EntryListView& view = column.view;
-        QVERIFY(reloadAfter(model, [&] { model.setSection(LibrarySection::collection(collectionID)); }));
+        QVERIFY(afterReload(model, [&] { model.setSection(LibrarySection::collection(collectionID)); }));
         model.select(ids.at(20));
 
         const QList<PathBar*> bars = view.pathStrip()->bars();
@@ -284,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(column.shown);
         AppModel& model = column.model;
         EntryListView& view = column.view;
-        QVERIFY(reloadAfter(model, [&] {
+        QVERIFY(afterReload(model, [&] {
             model.setSection(LibrarySection::trash());
             model.setSearch(QStringLiteral("词e001"));
         }));
@@ -369,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(filter->menu()));
         ViewTestSupport::saveShot(*filter->menu(), QStringLiteral("index-filter-menu"));
         filter->menu()->hide();
-        QVERIFY(reloadAfter(model, [&] { action(filter, QStringLiteral("正在理解"))->trigger(); }));
+        QVERIFY(afterReload(model, [&] { action(filter, QStringLiteral("正在理解"))->trigger(); }));
         QCOMPARE(model.masteryFilter(), std::optional<Mastery>(Mastery::Learning));
         QCOMPARE(filter->label(), QStringLiteral("正在理解"));
         QCOMPARE(view.countLabel()->text(), QStringLiteral("0 个词条"));
@@ -409,7 +398,7 @@ private Q_SLOTS:
         model.setSection(LibrarySection::favorites());
         QCOMPARE(field->text(), QString());
         QVERIFY(box->hintLabel()->isVisible());
-        QVERIFY(reloadAfter(model, [&] {
+        QVERIFY(afterReload(model, [&] {
             model.setSection(LibrarySection::all());
             model.setSearch(QStringLiteral("没有这个词"));
         }));
@@ -436,7 +425,7 @@ private Q_SLOTS:
         view.list()->setFocus();
         QVERIFY(!field->hasFocus());
 
-        QVERIFY(reloadAfter(model, [&] { model.setSection(LibrarySection::trash()); }));
+        QVERIFY(afterReload(model, [&] { model.setSection(LibrarySection::trash()); }));
         QVERIFY(!field->isVisible());
         model.searchEntries();
         AppTestSupport::idle(50);
@@ -533,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(list->viewport()->rect().intersects(
             list->visualRect(list->listModel()->index(int(*list->listModel()->itemOfEntry(firstNew))))));
 
-        QVERIFY(AppTestSupport::loadPage(model, false, std::nullopt, false, 60));
+        QVERIFY(AppTestSupport::loadFrom(model, 60));
         QCOMPARE(model.pageOffset(), 60);
         QVERIFY(itemOf(list, Kind::Previous).isValid());
         QVERIFY(itemOf(list, Kind::More).isValid());
@@ -598,10 +587,10 @@ private Q_SLOTS:
         ViewTestSupport::saveShot(view, QStringLiteral("index-all"));
         const QList<ReadingCollection> collections = model.collections();
         QVERIFY(!collections.isEmpty());
-        QVERIFY(reloadAfter(model, [&] { model.setSection(LibrarySection::collection(collections.first().id)); }));
+        QVERIFY(afterReload(model, [&] { model.setSection(LibrarySection::collection(collections.first().id)); }));
         model.select(collections.first().entryIDs.at(2));
         ViewTestSupport::saveShot(view, QStringLiteral("index-collection"));
-        QVERIFY(reloadAfter(model, [&] { model.setSection(LibrarySection::review()); }));
+        QVERIFY(afterReload(model, [&] { model.setSection(LibrarySection::review()); }));
         ViewTestSupport::saveShot(view, QStringLiteral("index-review"));
     }
 };

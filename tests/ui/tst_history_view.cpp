@@ -32,7 +32,8 @@ AppModel& startWithHistory(ViewFixture& fixture, int changes)
         entry = fixture.direct().update(entry.id, patch, entry.revision, version % 2 ? u"desktop"_qs : u"mcp"_qs);
     }
     AppModel& model = fixture.start();
-    fixture.waitUntil([&] { return model.selectedEntry().has_value(); });
+    if (!fixture.waitUntil([&] { return model.selectedEntry().has_value(); }))
+        QTest::qFail("no entry was ever selected", __FILE__, __LINE__);
     return model;
 }
 

@@ -52,14 +52,13 @@ struct TwoEntries {
             return nullptr;
         return waitForPane(window->host, id);
     }
-    // The agent changes entry a; the window picks it up.
-    void agentChanges(const EntryPatch& patch)
+    // The agent changes entry a; the window picks it up. False when it never did.
+    [[nodiscard]] bool agentChanges(const EntryPatch& patch)
     {
         const qint64 revision = agentUpdate(fixture.direct(), a, patch).revision;
-        bool refreshed = false;
-        model().refreshLibrary([&refreshed] { refreshed = true; });
-        AppTestSupport::ModelFixture::wait(refreshed);
-        AppTestSupport::ModelFixture::waitUntil([&] { return window->pane() && window->pane()->entry().revision == revision; });
+        return AppTestSupport::await([&](std::function<void()> done) { model().refreshLibrary(done); })
+               && AppTestSupport::ModelFixture::waitUntil(
+                   [&] { return window->pane() && window->pane()->entry().revision == revision; });
     }
     NoteCard* card() const { return window->pane()->noteCard(); }
     bool cached() { return model().noteDrafts().contains(a); }
@@ -131,7 +130,7 @@ private Q_SLOTS:
         EntryDetailView* pane = world.open();
         QVERIFY(pane);
         typeNote(pane, QStringLiteral("！"));
-        world.agentChanges(summaryPatch(QStringLiteral("代理改了解释。")));
+        QVERIFY(world.agentChanges(summaryPatch(QStringLiteral("代理改了解释。"))));
         QCOMPARE(world.window->pane(), pane);
         QVERIFY(!world.card()->hasConflict());
         QVERIFY(!world.card()->conflictBlock()->isVisible());
@@ -150,7 +149,7 @@ private Q_SLOTS:
         EntryDetailView* pane = world.open();
         QVERIFY(pane);
         typeNote(pane, QStringLiteral("我的"));
-        world.agentChanges(notePatch(QString()));
+        QVERIFY(world.agentChanges(notePatch(QString())));
         QVERIFY(world.card()->hasConflict());
         QVERIFY(world.card()->conflictBlock()->isVisible());
         QVERIFY(!world.card()->saveButton()->isEnabled());
@@ -165,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!world.card()->conflictBlock()->isVisible());
 
         typeNote(pane, QStringLiteral("我的草稿"));
-        world.agentChanges(notePatch(QStringLiteral("代理的笔记")));
+        QVERIFY(world.agentChanges(notePatch(QStringLiteral("代理的笔记"))));
         QVERIFY(world.card()->hasConflict());
         world.card()->keepMineButton()->click();
         QVERIFY(!world.card()->hasConflict());
@@ -191,7 +190,7 @@ private Q_SLOTS:
         EntryDetailView* pane = world.open();
         QVERIFY(pane);
         typeNote(pane, QStringLiteral("我的"));
-        world.agentChanges(notePatch(QStringLiteral("代理的第一版")));
+        QVERIFY(world.agentChanges(notePatch(QStringLiteral("代理的第一版"))));
         QVERIFY(world.card()->hasConflict());
         QVERIFY(!world.card()->latestDisclosure()->isExpanded());
         world.card()->latestDisclosure()->header()->click();
@@ -203,7 +202,7 @@ private Q_SLOTS:
             typeNote(pane, QStringLiteral("，我的"));
         }
         QVERIFY(!world.card()->hasConflict());
-        world.agentChanges(notePatch(QStringLiteral("代理的第二版")));
+        QVERIFY(world.agentChanges(notePatch(QStringLiteral("代理的第二版"))));
         QVERIFY(world.card()->hasConflict());
         QVERIFY(world.card()->conflictBlock()->isVisible());
         QVERIFY(!world.card()->latestDisclosure()->isExpanded());
@@ -314,7 +313,7 @@ private Q_SLOTS:
         editor->moveCursor(QTextCursor::End);
         compose(editor, QStringLiteral("ni"));
         QVERIFY(editor->composing());
-        world.agentChanges(notePatch(QStringLiteral("代理的笔记")));
+        QVERIFY(world.agentChanges(notePatch(QStringLiteral("代理的笔记"))));
         QCOMPARE(editor->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
         QCOMPARE(editor->text(), QStringLiteral("旧笔记"));
         QVERIFY(!world.card()->hasConflict());

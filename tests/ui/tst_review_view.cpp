@@ -43,9 +43,10 @@ AppModel& startReview(ViewFixture& fixture, const QList<EntryDraft>& drafts)
     // The section's list load starts after the search debounce: wait for it to start and end.
     AppTestSupport::LoadCounter loads(model);
     model.setSection(LibrarySection::review());
-    fixture.waitUntil([&] {
-        return loads.count() > 0 && !model.isLoading() && (drafts.isEmpty() || model.selectedEntry());
-    });
+    if (!fixture.waitUntil([&] {
+            return loads.count() > 0 && !model.isLoading() && (drafts.isEmpty() || model.selectedEntry());
+        }))
+        QTest::qFail("the review list never loaded", __FILE__, __LINE__);
     return model;
 }
 

@@ -77,14 +77,6 @@ QStringList selectedNavRows(const SidebarView& sidebar)
     return titles;
 }
 
-// Lets a section change's debounced reload start and finish.
-void settle(AppModel& model)
-{
-    idle(150);
-    QTRY_VERIFY(!model.isLoading());
-}
-
-
 // Counts the reads of the collections' titles (what laying a title out starts from).
 class CountingRows : public CollectionListModel {
 public:
@@ -190,8 +182,7 @@ private Q_SLOTS:
         ViewTestSupport::saveShot(sidebar, QStringLiteral("sidebar-review"));
 
         const QString id = collectionID(model, QStringLiteral("阅读集 00"));
-        model.setSection(LibrarySection::collection(id));
-        settle(model);
+        QVERIFY(afterReload(model, [&] { model.setSection(LibrarySection::collection(id)); }));
         LoadCounter loads(model);
         QCOMPARE(selectedNavRows(sidebar), QStringList());
         QCOMPARE(sidebar.grab().toImage().pixelColor(inReview), Palette::sidebar());

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using ViewTestSupport::ViewFixture;
@@ -52,9 +54,30 @@ private Q_SLOTS:
         QVERIFY(!model.entries().isEmpty());
     }
 
-    // Both appearances are written, and the appearance the test had is back afterwards.
+    // Both appearances are written, to the build's folder or to the one the environment names, and the
+    // appearance the test had is back afterwards.
+    void shotsInBothAppearances_data()
+    {
+        QTest::addColumn<bool>("chosenFolder");
+        QTest::newRow("build folder") << false;
+        QTest::newRow("folder from the environment") << true;
+    }
     void shotsInBothAppearances()
     {
+        QFETCH(bool, chosenFolder);
+        QTemporaryDir chosen;
+        QVERIFY(chosen.isValid());
+        const QString folderName = chosen.filePath(QStringLiteral("shots"));
+        const QByteArray before = qgetenv("VARNOLY_SHOTS_DIR");
+        if (chosenFolder)
+            qputenv("VARNOLY_SHOTS_DIR", folderName.toUtf8());
+        const auto restore = qScopeGuard([&before] {
+            if (before.isEmpty())
+                qunsetenv("VARNOLY_SHOTS_DIR");
+            else
+                qputenv("VARNOLY_SHOTS_DIR", before);
+        });
+        QCOMPARE(ViewTestSupport::shotsFolder() == folderName, chosenFolder);
         ViewFixture fixture;
         PanePlaceholder view(Palette::Role::Paper);
         QVERIFY(ViewFixture::show(view, {40, 30}));

@@ -108,7 +108,7 @@ EntryListView::EntryListView(AppModel& model, SavePathChooser& chooser, QWidget*
     connect(m_list, &IndexListView::rowActivated, &m_model, [this](const QString& id) { m_model.select(id); });
     connect(m_list, &IndexListView::previousRequested, &m_model, [this] { m_model.loadPreviousPage(); });
     connect(m_list, &IndexListView::moreRequested, &m_model,
-            [this] { m_model.loadPage(true, std::nullopt, false, std::nullopt); });
+            [this] { m_model.loadMore(); });
 
     // The list follows the members it shows; it is brought up to date once per batch of changes.
     for (auto signal : {&AppModel::entriesChanged, &AppModel::pageOffsetChanged, &AppModel::totalChanged,
@@ -143,15 +143,12 @@ QWidget* EntryListView::buildHeader()
     connect(menu->addAction(QStringLiteral("导出 Markdown")), &QAction::triggered, &m_model,
             [this] { LibraryFiles::exportLibrary(m_model, true, m_chooser); });
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("刷新词库")), &QAction::triggered, &m_model, [this] { m_model.refreshLibrary(); });
+    connect(menu->addAction(Commands::title(Commands::Id::Refresh)), &QAction::triggered, &m_model, [this] { m_model.refreshLibrary(); });
     m_actions->setMenu(menu);
     layout->addWidget(m_actions);
 
-    m_newEntry = new QuietIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("新建词条"), false, row);
-    connect(m_newEntry, &QAbstractButton::clicked, &m_model, [this] {
-        m_model.setEditingEntry(std::nullopt);
-        m_model.setEditorPresented(true);
-    });
+    m_newEntry = new QuietIconButton(QStringLiteral("square.and.pencil"), Commands::title(Commands::Id::NewEntry), false, row);
+    connect(m_newEntry, &QAbstractButton::clicked, &m_model, [this] { m_model.editNewEntry(); });
     layout->addWidget(m_newEntry);
     return row;
 }

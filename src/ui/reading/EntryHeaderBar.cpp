@@ -36,19 +36,20 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     m_layout->setSpacing(spacing);
 
     m_enter = new QuietIconButton(QStringLiteral("book"),
-                                  Commands::withShortcut(QStringLiteral("专注阅读"), Commands::Id::ToggleReadingMode), false, this);
+                                  Commands::withShortcut(Commands::title(Commands::Id::ToggleReadingMode), Commands::Id::ToggleReadingMode), false, this);
     m_return = new TextButton(QStringLiteral("返回词库"), 12, Palette::Role::Secondary, this);
     m_return->setSymbol(QStringLiteral("sidebar.left"));
-    PlainText::setToolTip(m_return, Commands::withShortcut(QStringLiteral("退出专注阅读"), Commands::Id::ToggleReadingMode));
+    PlainText::setToolTip(m_return, Commands::withShortcut(Commands::command(Commands::Id::ToggleReadingMode).alternateTitle,
+                                                           Commands::Id::ToggleReadingMode));
     m_returnSpace = flexibleSpace(12, this);
     auto* book = new SymbolView(QStringLiteral("text.book.closed"), 14, Palette::Role::Secondary);
     // At its natural width; it gives way (cut with "…") rather than widen the bar.
     m_context = new OneLineText(Fonts::system(11), Palette::Role::Secondary, this);
     m_position = PlainText::label(QString(), Fonts::system(10), Palette::Role::Secondary, this);
     m_previous = new QuietIconButton(QStringLiteral("chevron.up"),
-                                     Commands::withShortcut(QStringLiteral("上一条"), Commands::Id::SelectPrevious), false, this);
+                                     Commands::withShortcut(Commands::title(Commands::Id::SelectPrevious), Commands::Id::SelectPrevious), false, this);
     m_next = new QuietIconButton(QStringLiteral("chevron.down"),
-                                 Commands::withShortcut(QStringLiteral("下一条"), Commands::Id::SelectNext), false, this);
+                                 Commands::withShortcut(Commands::title(Commands::Id::SelectNext), Commands::Id::SelectNext), false, this);
     m_favorite = new QuietIconButton(QStringLiteral("bookmark"), QStringLiteral("收藏词条"), false, this);
     m_edit = new QuietIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("编辑词条"), false, this);
     m_history = new QuietIconButton(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("变更历史"), false, this);

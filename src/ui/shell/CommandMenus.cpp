@@ -72,8 +72,7 @@ void CommandMenus::perform(Commands::Id id)
     using Id = Commands::Id;
     switch (id) {
     case Id::NewEntry:
-        m_model.setEditingEntry(std::nullopt);
-        m_model.setEditorPresented(true);
+        m_model.editNewEntry();
         break;
     case Id::ImportNotes:
         m_model.setImportPresented(true);

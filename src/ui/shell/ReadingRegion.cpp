@@ -51,12 +51,10 @@ ReadingRegion::ReadingRegion(AppModel& model, const ShellViews& views, QWidget* 
     connect(m_empty, &EmptyStateView::actionTriggered, this, [this](EmptyStateView::Action action) {
         switch (action) {
         case EmptyStateView::Action::ClearFilters:
-            m_model.setSearch(QString());
-            m_model.setMasteryFilter(std::nullopt);
+            m_model.clearFilters();
             break;
         case EmptyStateView::Action::NewEntry:
-            m_model.setEditingEntry(std::nullopt);
-            m_model.setEditorPresented(true);
+            m_model.editNewEntry();
             break;
         case EmptyStateView::Action::None:
             break;
