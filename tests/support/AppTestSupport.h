@@ -243,6 +243,10 @@ inline bool settled(const AppModel& model)
 // load has been applied and the model has settled.
 [[nodiscard]] inline bool afterReload(AppModel& model, const std::function<void()>& change)
 {
+    // A load still running from an earlier change ends first: a load that starts while another runs
+    // leaves `isLoading` set and would not be counted.
+    if (!settle(model))
+        return false;
     LoadCounter loads(model);
     change();
     return ModelFixture::waitUntil([&] { return loads.count() > 0 && settled(model); });

@@ -174,7 +174,8 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(sidebar, paneSize));
         QCOMPARE(selectedNavRows(sidebar), QStringList{QStringLiteral("全部词条")});
 
-        model.setSection(LibrarySection::review());
+        // The review's own reload ends first: the collection's reload below is then counted by itself.
+        QVERIFY(afterReload(model, [&] { model.setSection(LibrarySection::review()); }));
         QCOMPARE(selectedNavRows(sidebar), QStringList{QStringLiteral("温故知新")});
         NavRow* review = navRow(sidebar, QStringLiteral("温故知新"));
         const QPoint inReview = review->mapTo(&sidebar, QPoint(4, review->height() / 2));
