@@ -132,4 +132,13 @@ OpenedUrls::~OpenedUrls()
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
+void addResizeRows()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("resized");
+    QTest::newRow("800, then 1300") << 800 << 1300;
+    QTest::newRow("1000, then 700") << 1000 << 700;
+    QTest::newRow("1300, then 800") << 1300 << 800;
+}
+
 }

@@ -47,6 +47,8 @@ QString shotsFolder();
 // line per such text, empty when every shown text fits. Reads the layouts as they are; never asks a
 // widget to measure itself.
 QStringList misfitTexts(QWidget* root);
+// The rows of a fit test: a first width and the width it is resized to ("width", "resized").
+void addResizeRows();
 
 // While it lives, receives the addresses of `schemes` that the application hands the desktop to open
 // (QDesktopServices), in `urls`, in place of the desktop.

@@ -99,14 +99,7 @@ private Q_SLOTS:
         QVERIFY(waitForPane(window.host, b));
     }
 
-    void textsFitTheirWidth_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("resized");
-        QTest::newRow("800, then 1300") << 800 << 1300;
-        QTest::newRow("1000, then 700") << 1000 << 700;
-        QTest::newRow("1300, then 800") << 1300 << 800;
-    }
+    void textsFitTheirWidth_data() { ViewTestSupport::addResizeRows(); }
     // After the pane is shown and after it is resized, every text is laid out at its own width and is
     // as high as its lines: none runs past the column's edge or loses a line.
     void textsFitTheirWidth()

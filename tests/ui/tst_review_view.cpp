@@ -301,14 +301,7 @@ private Q_SLOTS:
         QCOMPARE(content->width() - column->geometry().right() - 1, 42);
     }
 
-    void textsFitTheirWidth_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("resized");
-        QTest::newRow("800, then 1300") << 800 << 1300;
-        QTest::newRow("1000, then 700") << 1000 << 700;
-        QTest::newRow("1300, then 800") << 1300 << 800;
-    }
+    void textsFitTheirWidth_data() { ViewTestSupport::addResizeRows(); }
     // The first card revealed after entering the section, and again after the pane is resized: every
     // text is laid out at its own width and is as high as its lines, so nothing is cut off.
     void textsFitTheirWidth()
