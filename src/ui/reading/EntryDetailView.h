@@ -1,13 +1,11 @@
 #pragma once
 
+#include "app/NoteDraftMachine.h"
 #include "core/model/Entry.h"
 #include "core/workspace/ReadingPosition.h"
-#include "app/NoteDraftMachine.h"
 
 #include <QTimer>
 #include <QWidget>
-
-#include <optional>
 
 class AppModel;
 class EntryHeaderBar;

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/model/Entry.h"
 #include "app/NoteDraftMachine.h"
+#include "core/model/Entry.h"
 
 #include <QWidget>
-
-#include <optional>
 
 class AppModel;
 class BorderedButton;
