@@ -2,7 +2,7 @@
 
 #include "app/BackgroundRunner.h"
 #include "app/LibrarySection.h"
-#include "app/NoteDraft.h"
+#include "app/NoteDrafts.h"
 #include "core/model/ChangeRecord.h"
 #include "core/model/Entry.h"
 #include "core/model/EntrySummary.h"
@@ -131,7 +131,7 @@ public:
 
     // Plain members used by views.
     std::shared_ptr<DictionaryStore> store() const { return m_store; }
-    QHash<QString, NoteDraft>& noteDrafts() { return m_noteDrafts; }
+    NoteDrafts& noteDrafts() { return m_noteDrafts; }
 
     // Start-up, refresh and polling.
     void bootstrap(std::function<void()> done = {});
@@ -178,6 +178,9 @@ public:
     void editNewEntry();
     void saveDraft(const EntryDraft& draft, const std::optional<Entry>& existing, std::function<void(bool)> done = {});
     void saveNote(const QString& note, const Entry& entry, qint64 revision, std::function<void(bool)> done = {});
+    // Saves a note draft of `entry` through `saveNote`, kept in `noteDrafts()` while it runs; when it
+    // comes back, `noteDrafts()` is settled, `noteDraftSaved` goes out and success shows a toast.
+    void saveNoteDraft(const Entry& entry, const NoteDraftMachine::Save& save);
     void toggleFavorite();
     void rate(const Entry& entry, qint64 rating, std::function<void()> done = {});
     void revert(const ChangeRecord& record, std::function<void(bool)> done = {});
@@ -237,6 +240,8 @@ Q_SIGNALS:
     void focusSearchChanged();
     // After every batch of changes: the derived values may have changed.
     void changed();
+    // A save started by `saveNoteDraft` came back; the reading pane that shows the entry takes it up.
+    void noteDraftSaved(const QString& entryID, const NoteDraftMachine::Save& save, bool succeeded);
 
 private:
     friend class AppModelProbe; // tests only: holds isLoading or isSaving set
@@ -336,7 +341,7 @@ private:
     bool m_isReadingMode = false;
     qint64 m_focusSearch = 0;
     qint64 m_reviewedThisSession = 0;
-    QHash<QString, NoteDraft> m_noteDrafts;
+    NoteDrafts m_noteDrafts;
     std::shared_ptr<DictionaryStore> m_store;
     // The store whose lost file the poll has already reported.
     std::weak_ptr<DictionaryStore> m_fileGoneReported;

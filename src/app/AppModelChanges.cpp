@@ -89,6 +89,18 @@ void AppModel::saveNote(const QString& note, const Entry& entry, qint64 revision
            std::move(done));
 }
 
+void AppModel::saveNoteDraft(const Entry& entry, const NoteDraftMachine::Save& save)
+{
+    const QString id = entry.id;
+    m_noteDrafts.saveStarted(id, save);
+    saveNote(save.text, entry, save.revision, [this, id, save](bool succeeded) {
+        m_noteDrafts.saveFinished(id, save, succeeded);
+        Q_EMIT noteDraftSaved(id, save, succeeded);
+        if (succeeded)
+            notify(QStringLiteral("留下了你的理解"));
+    });
+}
+
 void AppModel::toggleFavorite()
 {
     if (!m_selectedEntry)

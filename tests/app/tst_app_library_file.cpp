@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTRY_VERIFY(model.selectedEntry().has_value());
         QVERIFY(saveNote(model, QStringLiteral("换掉之前存下的理解")));
         const QString selected = *model.selectedID();
-        model.noteDrafts().insert(selected, NoteDraft{QStringLiteral("还没保存的理解"), model.selectedEntry()->revision, {}});
+        model.noteDrafts().cache().insert(selected, NoteDraft{QStringLiteral("还没保存的理解"), model.selectedEntry()->revision, {}});
 
         if (swap == Swap::Replaced)
             QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0);
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(!saveNote(model, QStringLiteral("换掉之后写的理解")));
         QCOMPARE(model.error(), std::optional<QString>(gone));
         QCOMPARE(toasts.size(), 0);
-        QVERIFY(model.noteDrafts().contains(selected));
+        QVERIFY(model.noteDrafts().cache().contains(selected));
 
         bool refreshed = false;
         model.refreshLibrary([&] { refreshed = true; });
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(model.store()->pathNamesOpenedFile());
         QCOMPARE(model.stats().entries, swap == Swap::Replaced ? otherEntries : 0);
         QCOMPARE(model.total(), swap == Swap::Replaced ? otherEntries : 0);
-        QVERIFY(model.noteDrafts().contains(selected));
+        QVERIFY(model.noteDrafts().cache().contains(selected));
         if (swap == Swap::Replaced) {
             // The file now at the path takes changes again.
             QTRY_VERIFY(model.selectedEntry() && model.selectedEntry()->id == model.entries().first().id);

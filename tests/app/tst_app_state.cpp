@@ -59,7 +59,7 @@ private slots:
         QVERIFY(!model.historyPresented());
         QVERIFY(!model.isReadingMode());
         QCOMPARE(model.focusSearch(), 0);
-        QVERIFY(model.noteDrafts().isEmpty());
+        QVERIFY(model.noteDrafts().cache().isEmpty());
         QCOMPARE(model.heading(), u"我的概念词典"_qs);
         QVERIFY(!model.activeCollection());
         QVERIFY(!model.hasMore());

@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QTRY_VERIFY(model.ready());
         for (int i = 0; i < unsaved; ++i)
-            model.noteDrafts().insert(QStringLiteral("e%1").arg(i), NoteDraft{QStringLiteral("草稿"), 1, {}});
+            model.noteDrafts().cache().insert(QStringLiteral("e%1").arg(i), NoteDraft{QStringLiteral("草稿"), 1, {}});
 
         if (answer == QStringLiteral("SIGTERM")) {
             window.quitWithoutAsking();
@@ -198,7 +198,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(window.isVisible(), !closed);
         QTRY_VERIFY(!window.unsavedNotesQuestion());
-        QCOMPARE(model.noteDrafts().size(), qsizetype(unsaved));
+        QCOMPARE(model.noteDrafts().unsavedCount(), qsizetype(unsaved));
     }
 
     // The built application opens a new library at VARNOLY_DATABASE, fills it with the samples and

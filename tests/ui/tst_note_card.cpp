@@ -61,7 +61,7 @@ struct TwoEntries {
                    [&] { return window->pane() && window->pane()->entry().revision == revision; });
     }
     NoteCard* card() const { return window->pane()->noteCard(); }
-    bool cached() { return model().noteDrafts().contains(a); }
+    bool cached() { return model().noteDrafts().cache().contains(a); }
 };
 
 NoteEditor* visibleNoteEditor(QWidget& window)
@@ -107,7 +107,7 @@ private Q_SLOTS:
         typeNote(pane, QStringLiteral("，补一句"));
         QVERIFY(world.card()->unsavedMarker()->isVisible());
         QVERIFY(world.card()->saveButton()->isEnabled());
-        QCOMPARE(world.model().noteDrafts().value(world.a).text, QStringLiteral("旧笔记，补一句"));
+        QCOMPARE(world.model().noteDrafts().cache().value(world.a).text, QStringLiteral("旧笔记，补一句"));
         QVERIFY(world.show(world.b));
         pane = world.show(world.a);
         QVERIFY(pane);

@@ -1,6 +1,7 @@
 // The note editor: exact read-back, no echo of texts the owner sets, line spacing, placeholders,
 // input-method composition, read-only mode and plain-text pasting.
 #include "ViewTestSupport.h"
+#include "app/NoteDraftMachine.h"
 #include "ui/reading/NoteEditor.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ private Q_SLOTS:
         ViewFixture fixture;
         NoteEditor editor;
         editor.setText(text);
-        QCOMPARE(NoteEditor::editedForm(text), NoteEditor::rawText(*editor.document()));
+        QCOMPARE(NoteDraftMachine::editedForm(text), NoteEditor::rawText(*editor.document()));
     }
 
     // Setting the text the editor already has changes nothing: cursor, undo history and the document

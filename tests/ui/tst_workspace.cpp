@@ -4,6 +4,8 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
+#include "ui/reading/EntryDetailView.h"
+#include "ui/reading/ReadingPaneHost.h"
 #include "ui/review/ReviewView.h"
 #include "ui/shell/EmptyStateView.h"
 #include "ui/shell/LoadingView.h"
@@ -26,39 +28,39 @@ Q_DECLARE_METATYPE(ReadingRegion::Content)
 
 namespace {
 
-// What the reading pane's factory was asked for.
-struct PaneLog {
+// How often the window made the reading pane's place and asked it to save its view state.
+struct PlaceLog {
     int made = 0;
     int flushed = 0;
-    QList<Entry> updates;
-    QStringList updateKeys;
-    QStringList sectionKeys;
 };
 
-// A reading pane that only holds the entry it was given.
-class RecordedPane : public QWidget {
-public:
-    explicit RecordedPane(const Entry& entry) : entry(entry) {}
-    Entry entry;
-};
-
-// Reading panes that hold their entry, keyed by the region, with the region's calls recorded.
-ShellViews recordingViews(const std::shared_ptr<PaneLog>& log)
+// The application's own reading-pane place, counted.
+ShellViews countingViews(const std::shared_ptr<PlaceLog>& log)
 {
     ShellViews views = ShellViews::standard();
-    views.entryPaneKeysItself = false;
-    views.entryPane = [log](AppModel&, const Entry& entry, const QString& sectionKey) {
+    views.entryPane = [log, make = views.entryPane](AppModel& model) {
         ++log->made;
-        log->sectionKeys.append(sectionKey);
-        return new RecordedPane(entry);
+        return make(model);
     };
-    views.updateEntryPane = [log](QWidget* pane, const Entry& entry, const QString& sectionKey) {
-        log->updates.append(entry);
-        log->updateKeys.append(sectionKey);
-        static_cast<RecordedPane*>(pane)->entry = entry;
+    views.flushEntryPane = [log, flush = views.flushEntryPane](QWidget* pane) {
+        ++log->flushed;
+        flush(pane);
     };
-    views.flushEntryPane = [log](QWidget*) { ++log->flushed; };
     return views;
+}
+
+// The reading pane the region shows now, if any.
+EntryDetailView* shownPane(ReadingRegion* region)
+{
+    auto* host = qobject_cast<ReadingPaneHost*>(region->current());
+    return host ? host->pane() : nullptr;
+}
+
+// "sectionKey:id" of the reading pane the region shows; empty while none is shown.
+QString shownKey(ReadingRegion* region)
+{
+    EntryDetailView* pane = shownPane(region);
+    return pane ? pane->key() : QString();
 }
 
 }
@@ -135,7 +137,7 @@ private Q_SLOTS:
             QCOMPARE(model.selectedEntry().has_value(), live > 0);
             break;
         case Content::Entry:
-            QCOMPARE(region->entryKey(), QStringLiteral("all:") + *model.selectedID());
+            QTRY_COMPARE(shownKey(region), QStringLiteral("all:") + *model.selectedID());
             break;
         case Content::Loading:
             QCOMPARE(region->current(), region->loadingView());
@@ -200,89 +202,77 @@ private Q_SLOTS:
         ViewFixture fixture;
         const QStringList ids = AppTestSupport::addEntries(fixture.direct(), 3);
         AppModel& model = fixture.start();
-        auto log = std::make_shared<PaneLog>();
-        MainWindow window(model, recordingViews(log));
+        MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         ReadingRegion* region = window.workspace()->readingRegion();
-        QTRY_COMPARE(region->entryKey(), QStringLiteral("all:") + ids[0]);
-        QPointer<QWidget> first = region->current();
-        QCOMPARE(log->made, 1);
+        QTRY_COMPARE(shownKey(region), QStringLiteral("all:") + ids[0]);
+        QPointer<EntryDetailView> first = shownPane(region);
 
         // A newer revision (the favourite flag) of the same entry: the same pane, given the new entry.
         QVERIFY(afterReload(model, [&] { model.toggleFavorite(); }));
         QVERIFY(model.selectedEntry()->favorite);
-        QVERIFY(!log->updates.isEmpty());
-        QCOMPARE(log->updates.last().revision, 2);
-        QVERIFY(log->updates.last().favorite);
-        QCOMPARE(region->current(), first.data());
-        QCOMPARE(static_cast<RecordedPane*>(first.data())->entry.revision, 2);
-        QCOMPARE(log->made, 1);
+        QTRY_COMPARE(first->entry().revision, 2);
+        QVERIFY(first->entry().favorite);
+        QCOMPARE(shownPane(region), first.data());
 
         // The agent edits the shown entry: still the same pane.
         EntryPatch patch;
         patch.summary = QStringLiteral("Agent 改写的解释。");
         QVERIFY(afterReload(model, [&] { fixture.direct().update(ids[0], patch, 2, QStringLiteral("mcp")); }));
         QTRY_COMPARE(model.selectedEntry()->revision, 3);
-        QTRY_COMPARE(log->updates.last().revision, 3);
-        QCOMPARE(region->current(), first.data());
-        QCOMPARE(log->flushed, 0);
+        QTRY_COMPARE(first->entry().revision, 3);
+        QCOMPARE(shownPane(region), first.data());
 
         // Another entry: a new pane; the old one saved its state and goes.
+        QSignalSpy firstSaved(first.data(), &EntryDetailView::positionSaved);
         model.select(ids[1]);
-        QTRY_COMPARE(region->entryKey(), QStringLiteral("all:") + ids[1]);
-        QCOMPARE(log->made, 2);
-        QCOMPARE(log->flushed, 1);
+        QTRY_COMPARE(shownKey(region), QStringLiteral("all:") + ids[1]);
+        QCOMPARE(firstSaved.count(), 1);
         QTRY_VERIFY(first.isNull());
-        QPointer<QWidget> second = region->current();
+        QPointer<EntryDetailView> second = shownPane(region);
 
         // The favourite entry again, in another section.
         model.setSection(LibrarySection::favorites());
-        QTRY_COMPARE(region->entryKey(), QStringLiteral("favorites:") + ids[0]);
-        QCOMPARE(log->made, 3);
-        QCOMPARE(log->sectionKeys, (QStringList{QStringLiteral("all"), QStringLiteral("all"), QStringLiteral("favorites")}));
+        QTRY_COMPARE(shownKey(region), QStringLiteral("favorites:") + ids[0]);
+        QCOMPARE(shownPane(region)->sectionKey(), QStringLiteral("favorites"));
         QTRY_VERIFY(second.isNull());
-
-        // Quitting asks the pane on screen to save its state.
-        const int before = log->flushed;
-        window.flushViewState();
-        QCOMPARE(log->flushed, before + 1);
     }
 
-    // A reading pane that keeps its identity itself is made once and handed every selected entry with
-    // its section; it stays through the review section and is flushed only at quit.
-    void hostThatKeysItself()
+    // The reading pane's place is made once and kept, hidden, through the review section; the window
+    // asks it to save its state only at quit.
+    void readingPlaceIsMadeOnce()
     {
         ViewFixture fixture;
         const QStringList ids = AppTestSupport::addEntries(fixture.direct(), 3);
         AppModel& model = fixture.start();
-        auto log = std::make_shared<PaneLog>();
-        ShellViews views = recordingViews(log);
-        views.entryPaneKeysItself = true;
-        MainWindow window(model, views);
+        auto log = std::make_shared<PlaceLog>();
+        MainWindow window(model, countingViews(log));
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         ReadingRegion* region = window.workspace()->readingRegion();
-        QTRY_COMPARE(region->entryKey(), QStringLiteral("all:") + ids[0]);
-        QPointer<QWidget> host = region->current();
+        QTRY_COMPARE(shownKey(region), QStringLiteral("all:") + ids[0]);
+        QPointer<QWidget> place = region->current();
 
         model.select(ids[1]);
-        QTRY_COMPARE(region->entryKey(), QStringLiteral("all:") + ids[1]);
-        QCOMPARE(log->updates.last().id, ids[1]);
+        QTRY_COMPARE(shownKey(region), QStringLiteral("all:") + ids[1]);
         QVERIFY(afterReload(model, [&] { model.toggleFavorite(); }));
         QVERIFY(switchSection(model, LibrarySection::favorites()));
-        QTRY_COMPARE(region->entryKey(), QStringLiteral("favorites:") + ids[1]);
-        QCOMPARE(log->updateKeys.last(), QStringLiteral("favorites"));
+        QTRY_COMPARE(shownKey(region), QStringLiteral("favorites:") + ids[1]);
         QVERIFY(switchSection(model, LibrarySection::review()));
         QCOMPARE(region->content(), Content::Review);
-        QVERIFY(region->entryKey().isEmpty());
-        QVERIFY(host);
+        QVERIFY(place && !place->isVisible());
+        QCOMPARE(qobject_cast<ReadingPaneHost*>(place.data())->pane(), nullptr);
         QVERIFY(switchSection(model, LibrarySection::all()));
         QTRY_COMPARE(region->content(), Content::Entry);
-        QCOMPARE(region->current(), host.data());
+        QCOMPARE(region->current(), place.data());
+        QTRY_COMPARE(shownKey(region), QStringLiteral("all:") + *model.selectedID());
         QCOMPARE(log->made, 1);
         QCOMPARE(log->flushed, 0);
-        QCOMPARE(log->updateKeys.last(), QStringLiteral("all"));
+
+        // Quitting asks the pane on screen to save its state.
+        QSignalSpy saved(shownPane(region), &EntryDetailView::positionSaved);
         window.flushViewState();
         QCOMPARE(log->flushed, 1);
+        QCOMPARE(saved.count(), 1);
     }
 
     // The review pane is made on entering the review section and kept while it lasts, whatever is

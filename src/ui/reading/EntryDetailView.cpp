@@ -70,8 +70,7 @@ private:
 
 }
 
-EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QString& sectionKey,
-                                 std::optional<NoteDraftMachine::Save> inFlight, QWidget* parent)
+EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QString& sectionKey, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(entry), m_sectionKey(sectionKey)
 {
     setAccessibleName(entry.content.title);
@@ -94,7 +93,7 @@ EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QStr
     auto* centred = new CentredColumnLayout(frame);
 
     // The note part of appearing: the draft (or the stored note) first.
-    m_card = new NoteCard(model, entry, std::move(inFlight));
+    m_card = new NoteCard(model, entry);
     m_noteExpanded = m_card->isUnsaved();
     m_column = new ReadingColumn(model, m_card, frame);
     centred->addWidget(m_column);
@@ -128,8 +127,12 @@ EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QStr
             setNoteExpanded(true);
         updateColumn();
     });
-    connect(m_card, &NoteCard::saveRequested, this,
-            [this](const NoteDraftMachine::Save& save) { Q_EMIT noteSaveRequested(m_entry, save); });
+    connect(&model, &AppModel::noteDraftSaved, this,
+            [this](const QString& id, const NoteDraftMachine::Save& save, bool succeeded) {
+                // A retired pane waiting for deletion must not write its draft over the one shown now.
+                if (!m_detached && id == m_entry.id)
+                    noteSaveFinished(save, succeeded);
+            });
     connect(m_header, &EntryHeaderBar::copyExplanationRequested, this, &EntryDetailView::copyExplanation);
 
     m_restoreTimer.setSingleShot(true);

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "app/NoteDraftMachine.h"
 #include "core/model/Entry.h"
 #include "core/workspace/ReadingPosition.h"
-#include "ui/reading/NoteDraftMachine.h"
 
 #include <QTimer>
 #include <QWidget>
-
-#include <optional>
 
 class AppModel;
 class EntryHeaderBar;
@@ -33,8 +31,7 @@ public:
     static constexpr int restoreDelayMs = 100;
     static constexpr int reportDelayMs = 200;
 
-    EntryDetailView(AppModel& model, const Entry& entry, const QString& sectionKey,
-                    std::optional<NoteDraftMachine::Save> inFlight = {}, QWidget* parent = nullptr);
+    EntryDetailView(AppModel& model, const Entry& entry, const QString& sectionKey, QWidget* parent = nullptr);
     ~EntryDetailView() override;
 
     const Entry& entry() const { return m_entry; }
@@ -51,8 +48,6 @@ public:
     void reportPosition();
     // The pane goes away: stops its timers, disconnects, reports and saves its position.
     void detach();
-    // A note save of this entry came back.
-    void noteSaveFinished(const NoteDraftMachine::Save& save, bool succeeded);
     // "复制解释".
     void copyExplanation();
 
@@ -68,7 +63,6 @@ public:
     NoteCard* noteCard() const { return m_card; }
 
 Q_SIGNALS:
-    void noteSaveRequested(const Entry& entry, const NoteDraftMachine::Save& save);
     // After every save of the reading position.
     void positionSaved(const ReadingPosition& position);
 
@@ -82,6 +76,8 @@ private:
     void scrolled();
     void updateColumn();
     void setNoteExpanded(bool expanded);
+    // A note save of this entry came back (started here or by an earlier pane of the entry).
+    void noteSaveFinished(const NoteDraftMachine::Save& save, bool succeeded);
 
     AppModel& m_model;
     Entry m_entry;

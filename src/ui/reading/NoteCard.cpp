@@ -27,7 +27,7 @@ QString latestText(const QString& stored)
 
 }
 
-NoteCard::NoteCard(AppModel& model, const Entry& entry, std::optional<NoteDraftMachine::Save> inFlight, QWidget* parent)
+NoteCard::NoteCard(AppModel& model, const Entry& entry, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(entry), m_machine(entry.id)
 {
     auto* layout = new QVBoxLayout(this);
@@ -88,25 +88,26 @@ NoteCard::NoteCard(AppModel& model, const Entry& entry, std::optional<NoteDraftM
     layout->addLayout(saveRow);
 
     connect(m_editor, &NoteEditor::textEdited, this, [this](const QString& text) {
-        m_machine.edit(text, m_model.noteDrafts());
+        m_machine.edit(text, m_model.noteDrafts().cache());
         sync();
     });
     connect(m_editor, &NoteEditor::compositionChanged, this, [this](bool composing) {
-        m_machine.setComposing(composing, stored(), m_model.noteDrafts());
+        m_machine.setComposing(composing, stored(), m_model.noteDrafts().cache());
         sync();
     });
     connect(m_useLatest, &QAbstractButton::clicked, this, [this] {
-        m_machine.useLatest(stored(), m_model.noteDrafts());
+        m_machine.useLatest(stored(), m_model.noteDrafts().cache());
         sync();
     });
     connect(m_keepMine, &QAbstractButton::clicked, this, [this] {
-        m_machine.keepMine(stored(), m_model.noteDrafts());
+        m_machine.keepMine(stored(), m_model.noteDrafts().cache());
         sync();
     });
     connect(m_save, &QAbstractButton::clicked, this, &NoteCard::save);
 
     m_isSaving = model.isSaving();
-    m_machine.appear(stored(), m_model.noteDrafts(), std::move(inFlight));
+    NoteDrafts& drafts = m_model.noteDrafts();
+    m_machine.appear(stored(), drafts.cache(), drafts.saveInFlight(entry.id));
     m_wasUnsaved = m_machine.isUnsaved();
     sync();
 }
@@ -126,7 +127,7 @@ void NoteCard::setEntry(const Entry& entry)
     const bool newRevision = entry.revision != m_entry.revision;
     m_entry = entry;
     if (newRevision)
-        m_machine.revisionChanged(stored(), m_model.noteDrafts());
+        m_machine.revisionChanged(stored(), m_model.noteDrafts().cache());
     sync();
 }
 
@@ -149,13 +150,12 @@ void NoteCard::save()
     m_editor->commitComposition();
     if (!m_machine.canSave(stored(), m_isSaving, inTrash()))
         return;
-    const NoteDraftMachine::Save request = m_machine.startSave();
-    Q_EMIT saveRequested(request);
+    m_model.saveNoteDraft(m_entry, m_machine.startSave());
 }
 
 void NoteCard::saveFinished(const NoteDraftMachine::Save& save, bool succeeded)
 {
-    m_machine.saveFinished(save, succeeded, stored(), m_model.noteDrafts());
+    m_machine.saveFinished(save, succeeded, stored(), m_model.noteDrafts().cache());
     sync();
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "app/NoteDraftMachine.h"
 #include "core/model/Entry.h"
-#include "ui/reading/NoteDraftMachine.h"
 
 #include <QWidget>
-
-#include <optional>
 
 class AppModel;
 class BorderedButton;
@@ -17,9 +15,10 @@ class SectionTitle;
 
 // The personal-note card of the reading pane: "换我来说" with the marker "尚未保存", the note editor,
 // the conflict block when the stored note changed under an unsaved draft, and "保存理解". The draft
-// logic is `NoteDraftMachine`; the card shows its state and feeds it the user's actions. The save
-// itself goes out through `saveRequested` (the reading-pane host runs it, so that it can finish after
-// the card is gone) and comes back through `saveFinished()`.
+// logic is `NoteDraftMachine`; the card shows its state and feeds it the user's actions. The drafts
+// and the saves still running belong to the model (`AppModel::noteDrafts()`); a save goes out through
+// `AppModel::saveNoteDraft()`, so that it finishes after the card is gone, and comes back to the card
+// that shows the entry then through `saveFinished()`.
 class NoteCard : public QWidget {
     Q_OBJECT
 
@@ -28,8 +27,7 @@ public:
     static constexpr int padding = 18;
     static constexpr int spacing = 13;
 
-    NoteCard(AppModel& model, const Entry& entry, std::optional<NoteDraftMachine::Save> inFlight,
-             QWidget* parent = nullptr);
+    NoteCard(AppModel& model, const Entry& entry, QWidget* parent = nullptr);
 
     // A newer version of the same entry.
     void setEntry(const Entry& entry);
@@ -52,7 +50,6 @@ public:
     QLabel* unsavedMarker() const { return m_marker; }
 
 Q_SIGNALS:
-    void saveRequested(const NoteDraftMachine::Save& save);
     void unsavedChanged(bool unsaved);
 
 protected:

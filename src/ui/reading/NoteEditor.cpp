@@ -14,8 +14,6 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
-#include <algorithm>
-
 NoteEditor::NoteEditor(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
@@ -43,29 +41,6 @@ QString NoteEditor::rawText(const QTextDocument& document)
     QString text = document.toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
-}
-
-QString NoteEditor::editedForm(const QString& text)
-{
-    const auto isBreak = [](QChar ch) {
-        return ch == u'\r' || ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1);
-    };
-    // Most notes hold only LF: hand them back without a copy.
-    if (std::none_of(text.cbegin(), text.cend(), isBreak))
-        return text;
-    QString form;
-    form.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (!isBreak(ch)) {
-            form.append(ch);
-            continue;
-        }
-        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        form.append(u'\n');
-    }
-    return form;
 }
 
 void NoteEditor::setText(const QString& text)

@@ -63,10 +63,6 @@ public:
 
     // The document's text as stored: paragraph breaks as LF, U+00A0 and U+2028 kept.
     static QString rawText(const QTextDocument& document);
-    // `text` as the editor gives it back once it has been edited: every paragraph break it knows (CR
-    // LF, CR, LF, U+2029 and the frame marks U+FDD0 and U+FDD1) becomes LF. Two texts with the same
-    // form read the same in the editor.
-    static QString editedForm(const QString& text);
 
 Q_SIGNALS:
     void textEdited(const QString& text);

@@ -43,11 +43,7 @@ void ReadingPaneHost::follow()
         return;
     }
     retire();
-    std::optional<NoteDraftMachine::Save> inFlight;
-    if (const auto save = m_savesInFlight.constFind(selected->id); save != m_savesInFlight.constEnd())
-        inFlight = *save;
-    auto* pane = new EntryDetailView(m_model, *selected, sectionKey, inFlight, this);
-    connect(pane, &EntryDetailView::noteSaveRequested, this, &ReadingPaneHost::saveNote);
+    auto* pane = new EntryDetailView(m_model, *selected, sectionKey, this);
     m_pane = pane;
     layout()->addWidget(pane);
     pane->refresh();
@@ -77,29 +73,6 @@ void ReadingPaneHost::reportPosition()
 {
     if (m_pane)
         m_pane->reportPosition();
-}
-
-void ReadingPaneHost::saveNote(const Entry& entry, const NoteDraftMachine::Save& save)
-{
-    const QString id = entry.id;
-    m_savesInFlight.insert(id, save);
-    QPointer<ReadingPaneHost> host(this);
-    m_model.saveNote(save.text, entry, save.revision, [host, id, save](bool succeeded) {
-        if (host)
-            host->noteSaved(id, save, succeeded);
-    });
-}
-
-void ReadingPaneHost::noteSaved(const QString& id, const NoteDraftMachine::Save& save, bool succeeded)
-{
-    if (m_savesInFlight.value(id) == save)
-        m_savesInFlight.remove(id);
-    if (m_pane && m_pane->entry().id == id)
-        m_pane->noteSaveFinished(save, succeeded);
-    else
-        NoteDraftMachine::saveFinishedElsewhere(id, save, succeeded, m_model.noteDrafts());
-    if (succeeded)
-        m_model.notify(QStringLiteral("留下了你的理解"));
 }
 
 void ReadingPaneHost::paintEvent(QPaintEvent*)

@@ -1,23 +1,16 @@
 #pragma once
 
-#include "ui/reading/NoteDraftMachine.h"
-
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 class AppModel;
 class EntryDetailView;
-struct Entry;
 
 // The reading pane's place in the window: it shows the selected entry in an `EntryDetailView` whose
 // identity is the section's storage key and the entry's id ("all:e12"). On every change of the model it
 // works out that key again: the same key updates the pane in place; another key retires the old pane
 // (its position is reported and saved) and builds a new one at its own remembered position. Nothing is
 // shown in the review section (the review pane takes this place) or without a selected entry.
-//
-// It also runs the panes' note saves, so that a save finishes properly after its pane has gone: the
-// result goes to the pane that shows the entry then, or else to the entry's cached draft.
 class ReadingPaneHost : public QWidget {
     Q_OBJECT
 
@@ -36,10 +29,7 @@ protected:
 private:
     void follow();
     void retire();
-    void saveNote(const Entry& entry, const NoteDraftMachine::Save& save);
-    void noteSaved(const QString& id, const NoteDraftMachine::Save& save, bool succeeded);
 
     AppModel& m_model;
     QPointer<EntryDetailView> m_pane;
-    QHash<QString, NoteDraftMachine::Save> m_savesInFlight;
 };

@@ -85,7 +85,7 @@ void MainWindow::quitWithoutAsking()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const qsizetype unsaved = m_model.noteDrafts().size();
+    const qsizetype unsaved = m_model.noteDrafts().unsavedCount();
     if (unsaved > 0 && !m_closeWithoutAsking) {
         event->ignore();
         if (!m_unsavedNotesQuestion) {

@@ -27,11 +27,6 @@ ReadingRegion::Content ReadingRegion::choose(const LibrarySection& section, bool
     return Content::Empty;
 }
 
-QString ReadingRegion::entryKey(const QString& sectionKey, const QString& entryID)
-{
-    return sectionKey + QLatin1Char(':') + entryID;
-}
-
 bool ReadingRegion::showsBackButton(bool readingMode, bool hasSelectedEntry)
 {
     return readingMode && !hasSelectedEntry;
@@ -97,15 +92,6 @@ void ReadingRegion::refresh()
 
     if (m_content != Content::Review)
         retireReview();
-    if (m_content != Content::Entry) {
-        if (m_views.entryPaneKeysItself) {
-            // The host stays, hidden, and is handed the next selected entry whatever it is.
-            m_entryKey.clear();
-            m_shownEntry.reset();
-        } else {
-            retireEntry();
-        }
-    }
 
     switch (m_content) {
     case Content::Review:
@@ -116,7 +102,7 @@ void ReadingRegion::refresh()
         showContent(m_review);
         break;
     case Content::Entry:
-        showEntry(*selected);
+        showEntryPane();
         break;
     case Content::Loading:
         showContent(m_loading);
@@ -136,20 +122,12 @@ void ReadingRegion::refresh()
     m_back->setVisible(back);
 }
 
-void ReadingRegion::showEntry(const Entry& entry)
+void ReadingRegion::showEntryPane()
 {
-    const QString sectionKey = m_model.section().storageKey();
-    const QString key = entryKey(sectionKey, entry.id);
-    if (key != m_entryKey && !m_views.entryPaneKeysItself)
-        retireEntry();
     if (!m_entryPane && m_views.entryPane) {
-        m_entryPane = m_views.entryPane(m_model, entry, sectionKey);
+        m_entryPane = m_views.entryPane(m_model);
         m_stack->addWidget(m_entryPane);
-    } else if (m_entryPane && (key != m_entryKey || m_shownEntry != entry) && m_views.updateEntryPane) {
-        m_views.updateEntryPane(m_entryPane, entry, sectionKey);
     }
-    m_entryKey = key;
-    m_shownEntry = entry;
     showContent(m_entryPane);
 }
 
@@ -168,18 +146,4 @@ void ReadingRegion::retireReview()
     m_stack->removeWidget(review);
     review->hide();
     review->deleteLater();
-}
-
-void ReadingRegion::retireEntry()
-{
-    if (m_entryPane) {
-        QWidget* pane = m_entryPane;
-        flush();
-        m_entryPane = nullptr;
-        m_stack->removeWidget(pane);
-        pane->hide();
-        pane->deleteLater();
-    }
-    m_entryKey.clear();
-    m_shownEntry.reset();
 }

@@ -56,10 +56,7 @@ ShellViews ShellViews::standard()
         return column;
     };
     views.reviewPane = [](AppModel& model) { return new ReviewView(model); };
-    // One lasting host: it keys its entry panes by "sectionKey:id" itself, follows the model on its own
-    // and keeps note saves in flight across its panes.
-    views.entryPaneKeysItself = true;
-    views.entryPane = [](AppModel& model, const Entry&, const QString&) { return new ReadingPaneHost(model); };
+    views.entryPane = [](AppModel& model) { return new ReadingPaneHost(model); };
     views.flushEntryPane = [](QWidget* pane) {
         if (auto* host = qobject_cast<ReadingPaneHost*>(pane))
             host->reportPosition();

@@ -25,20 +25,13 @@ struct ShellViews {
     MakePane index;
     // A new review pane, made each time the review section is entered.
     MakePane reviewPane;
-    // A new reading pane for `entry` read in the section whose storage key is `sectionKey`. The window
-    // makes one for every new "sectionKey:id" and keeps it while only the entry's revision changes.
-    std::function<QWidget*(AppModel&, const Entry& entry, const QString& sectionKey)> entryPane;
-    // Hands a newer version of the entry to a pane made by `entryPane` (the same "sectionKey:id", unless
-    // `entryPaneKeysItself`).
-    std::function<void(QWidget* pane, const Entry& entry, const QString& sectionKey)> updateEntryPane;
-    // Asks a pane made by `entryPane` to save its view state (reading position) now: before it is
-    // replaced, and when the application quits. May be empty.
+    // The reading pane's place, made once, the first time an entry is selected outside the review
+    // section. It follows the model's selection itself and decides which pane shows which entry (the
+    // window keeps it, hidden, while it shows something else).
+    MakePane entryPane;
+    // Asks the pane made by `entryPane` to save its view state (reading position) now: the application
+    // is quitting. May be empty.
     std::function<void(QWidget* pane)> flushEntryPane;
-    // Set when `entryPane` makes one lasting host that keeps the "sectionKey:id" identity itself (it makes
-    // a new inner pane for each new key): the window then makes it once, hands it every selected entry
-    // through `updateEntryPane`, keeps it (hidden) while the region shows something else, and flushes it
-    // only at quit.
-    bool entryPaneKeysItself = false;
 
     // The sheets: a new dialog each time its flag is raised, parented to `parent` (the main window).
     // The editor gets the entry being revised at the moment it is made (none for a new entry).

@@ -18,7 +18,8 @@
 //   user looks at the latest note and either takes it or keeps the draft on top of it.
 //
 // Every operation is whole: it changes the state, then writes the cache once (the draft while unsaved,
-// else no entry), never half-way. Nothing here touches a widget or the model; the note card drives it.
+// else no entry), never half-way. Nothing here touches a widget or the model; the reading pane's note
+// card drives it, and `NoteDrafts` keeps the cache and the saves still running.
 class NoteDraftMachine {
 public:
     using Cache = QHash<QString, NoteDraft>;
@@ -45,6 +46,11 @@ public:
         std::optional<Save> saving;
         friend bool operator==(const State&, const State&) = default;
     };
+
+    // `text` as the note editor gives it back once it has been edited: every paragraph break it knows
+    // (CR LF, CR, LF, U+2029 and the frame marks U+FDD0 and U+FDD1) becomes LF. Two texts with the
+    // same form read the same in the editor.
+    static QString editedForm(const QString& text);
 
     explicit NoteDraftMachine(QString entryID);
     NoteDraftMachine(QString entryID, State state);
@@ -79,10 +85,6 @@ public:
     void saveFinished(const Save& save, bool succeeded, const Stored& entry, Cache& cache);
     // An input method started or ended a composition; at its end the revision rule runs again.
     void setComposing(bool composing, const Stored& entry, Cache& cache);
-
-    // A save of entry `id` that came back after its pane went away: a cached draft equal to the saved
-    // text is done; another one is rebased onto the saved note.
-    static void saveFinishedElsewhere(const QString& id, const Save& save, bool succeeded, Cache& cache);
 
 private:
     void resetNote(const Stored& entry, const Cache& cache);

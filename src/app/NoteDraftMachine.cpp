@@ -1,17 +1,39 @@
-#include "ui/reading/NoteDraftMachine.h"
+#include "app/NoteDraftMachine.h"
 
-#include "ui/reading/NoteEditor.h"
-
+#include <algorithm>
 #include <utility>
 
 NoteDraftMachine::NoteDraftMachine(QString entryID) : m_id(std::move(entryID)) {}
 
 NoteDraftMachine::NoteDraftMachine(QString entryID, State state) : m_id(std::move(entryID)), m_state(std::move(state)) {}
 
+QString NoteDraftMachine::editedForm(const QString& text)
+{
+    const auto isBreak = [](QChar ch) {
+        return ch == u'\r' || ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1);
+    };
+    // Most notes hold only LF: hand them back without a copy.
+    if (std::none_of(text.cbegin(), text.cend(), isBreak))
+        return text;
+    QString form;
+    form.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (!isBreak(ch)) {
+            form.append(ch);
+            continue;
+        }
+        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        form.append(u'\n');
+    }
+    return form;
+}
+
 bool NoteDraftMachine::isUnsaved() const
 {
     return m_state.note != m_state.baseline
-           && NoteEditor::editedForm(m_state.note) != NoteEditor::editedForm(m_state.baseline);
+           && editedForm(m_state.note) != editedForm(m_state.baseline);
 }
 
 bool NoteDraftMachine::hasConflict(const Stored& entry) const
@@ -91,21 +113,6 @@ void NoteDraftMachine::setComposing(bool composing, const Stored& entry, Cache& 
     if (!composing)
         applyRevisionRule(entry);
     writeCache(cache);
-}
-
-void NoteDraftMachine::saveFinishedElsewhere(const QString& id, const Save& save, bool succeeded, Cache& cache)
-{
-    if (!succeeded)
-        return;
-    const auto draft = cache.find(id);
-    if (draft == cache.end())
-        return;
-    if (draft->text == save.text) {
-        cache.erase(draft);
-        return;
-    }
-    draft->baseline = save.text;
-    draft->revision = save.revision + 1;
 }
 
 void NoteDraftMachine::resetNote(const Stored& entry, const Cache& cache)

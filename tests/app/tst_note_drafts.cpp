@@ -1,8 +1,12 @@
-// The personal-note draft: states, reactions to new revisions, the conflict actions, saving (also when
-// the model shows the saved entry before the save reports back, and after the pane went away) and
-// input-method compositions. One table: events in, state and cached draft out.
-#include "ui/reading/NoteDraftMachine.h"
+// The personal-note drafts: the states of one draft, reactions to new revisions, the conflict actions,
+// saving (also when the model shows the saved entry before the save reports back, and after the pane
+// went away) and input-method compositions, with the drafts and the saves still running kept by
+// `NoteDrafts` as the model keeps them. One table: events in, state and cached draft out. Then the
+// model's own save of a draft over a real library.
+#include "AppTestSupport.h"
+#include "app/NoteDrafts.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -29,7 +33,7 @@ Event saveSuccess() { return {Event::SaveSuccess, {}}; }
 Event saveFailure() { return {Event::SaveFailure, {}}; }
 Event composeStart() { return {Event::ComposeStart, {}}; }
 Event composeEnd() { return {Event::ComposeEnd, {}}; }
-// The pane is gone; the last started save reports success to the cache.
+// The pane is gone; the last started save reports success to the drafts alone.
 Event paneGone() { return {Event::PaneGone, {}}; }
 
 using OptionalDraft = std::optional<NoteDraft>;
@@ -46,10 +50,12 @@ const QString id = QStringLiteral("e1");
 Q_DECLARE_METATYPE(Events)
 Q_DECLARE_METATYPE(OptionalDraft)
 
-class NoteDraftMachineTest : public QObject {
+class NoteDraftsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { TestSupport::isolate(); }
+
     void events_data()
     {
         QTest::addColumn<OptionalDraft>("cachedBefore");
@@ -149,17 +155,19 @@ private Q_SLOTS:
         QFETCH(qint64, revision);
         QFETCH(QString, stored);
         QFETCH(Events, events);
-        NoteDraftMachine::Cache cache;
+        NoteDrafts drafts;
+        NoteDraftMachine::Cache& cache = drafts.cache();
         if (cachedBefore)
             cache.insert(id, *cachedBefore);
         cache.insert(QStringLiteral("other"), draft(QStringLiteral("别的"), 1, QString()));
         Stored entry{revision, stored};
         NoteDraftMachine machine(id);
         std::optional<Save> started;
+        bool reported = false;
         for (const Event& event : events) {
             switch (event.kind) {
             case Event::Appear:
-                machine.appear(entry, cache, started);
+                machine.appear(entry, cache, drafts.saveInFlight(id));
                 break;
             case Event::Edit:
                 machine.edit(event.text, cache);
@@ -178,12 +186,20 @@ private Q_SLOTS:
                 // Before the pane appears, the save comes from an earlier pane of the cached draft.
                 started = machine.note().isEmpty() && cachedBefore ? Save{cachedBefore->text, cachedBefore->revision}
                                                                    : machine.startSave();
+                drafts.saveStarted(id, *started);
+                reported = false;
+                QCOMPARE(drafts.saveInFlight(id), started);
                 break;
+            // As the model reports a save: the drafts first, then the pane that shows the entry.
             case Event::SaveSuccess:
+                drafts.saveFinished(id, *started, true);
                 machine.saveFinished(*started, true, entry, cache);
+                reported = true;
                 break;
             case Event::SaveFailure:
+                drafts.saveFinished(id, *started, false);
                 machine.saveFinished(*started, false, entry, cache);
+                reported = true;
                 break;
             case Event::ComposeStart:
                 machine.setComposing(true, entry, cache);
@@ -192,7 +208,8 @@ private Q_SLOTS:
                 machine.setComposing(false, entry, cache);
                 break;
             case Event::PaneGone:
-                NoteDraftMachine::saveFinishedElsewhere(id, *started, true, cache);
+                drafts.saveFinished(id, *started, true);
+                reported = true;
                 break;
             }
         }
@@ -209,6 +226,75 @@ private Q_SLOTS:
             QCOMPARE(cached->baseline, cachedAfter->baseline);
         }
         QCOMPARE(cache.value(QStringLiteral("other")).text, QStringLiteral("别的"));
+        QCOMPARE(drafts.saveInFlight(id).has_value(), started.has_value() && !reported);
+    }
+
+    // An earlier save of the entry that comes back leaves the later one in flight.
+    void laterSaveStaysInFlight()
+    {
+        NoteDrafts drafts;
+        const Save first{QStringLiteral("第一稿"), 3};
+        const Save second{QStringLiteral("第二稿"), 4};
+        drafts.saveStarted(id, first);
+        drafts.saveStarted(id, second);
+        drafts.saveFinished(id, first, true);
+        QCOMPARE(drafts.saveInFlight(id), std::optional<Save>(second));
+        drafts.saveFinished(id, second, false);
+        QCOMPARE(drafts.saveInFlight(id), std::nullopt);
+    }
+
+    void modelSave_data()
+    {
+        QTest::addColumn<QString>("typed");    // the draft when the save comes back
+        QTest::addColumn<bool>("stale");       // the entry changed outside since the draft began
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<OptionalDraft>("cachedAfter");
+        const QString mine = QStringLiteral("我的理解");
+        QTest::newRow("saved: the draft is done") << mine << false << true << OptionalDraft();
+        QTest::newRow("saved, typed meanwhile: the rest is rebased")
+            << mine + u'!' << false << true << OptionalDraft(draft(mine + u'!', 2, mine));
+        QTest::newRow("refused: the draft stays") << mine << true << false << OptionalDraft(draft(mine, 1, QString()));
+    }
+
+    // The model saves a draft without any view: the save is in flight while it runs, the drafts are
+    // settled when it comes back, the outcome is reported, and success shows "留下了你的理解".
+    void modelSave()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, stale);
+        QFETCH(bool, stored);
+        QFETCH(OptionalDraft, cachedAfter);
+        AppTestSupport::ModelFixture fixture;
+        const QString entryID = AppTestSupport::addEntries(fixture.direct(), 1).first();
+        AppModel& model = fixture.start();
+        QVERIFY(AppTestSupport::settledOn(model, entryID));
+        const Entry seen = *model.selectedEntry();
+        if (stale) {
+            EntryPatch outside;
+            outside.summary = QStringLiteral("外面改过的解释。");
+            fixture.direct().update(entryID, outside, seen.revision, QStringLiteral("mcp"));
+        }
+        const Save save{QStringLiteral("我的理解"), seen.revision};
+        NoteDrafts& drafts = model.noteDrafts();
+        drafts.cache().insert(entryID, draft(typed, seen.revision, QString()));
+        QSignalSpy reported(&model, &AppModel::noteDraftSaved);
+
+        model.saveNoteDraft(seen, save);
+        QCOMPARE(drafts.saveInFlight(entryID), std::optional<Save>(save));
+        QVERIFY(reported.wait());
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.first().at(0).toString(), entryID);
+        QCOMPARE(reported.first().at(2).toBool(), stored);
+        QCOMPARE(drafts.saveInFlight(entryID), std::nullopt);
+        QCOMPARE(drafts.cache().contains(entryID), cachedAfter.has_value());
+        if (cachedAfter) {
+            const NoteDraft cached = drafts.cache().value(entryID);
+            QCOMPARE(cached.text, cachedAfter->text);
+            QCOMPARE(cached.revision, cachedAfter->revision);
+            QCOMPARE(cached.baseline, cachedAfter->baseline);
+        }
+        QCOMPARE(model.toast(), stored ? std::optional<QString>(QStringLiteral("留下了你的理解")) : std::nullopt);
+        QCOMPARE(fixture.direct().entry(entryID).content.personalNote, stored ? save.text : QString());
     }
 
     // Saving is possible only for an unsaved draft without a conflict, while nothing else saves and
@@ -237,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(NoteDraftMachineTest)
-#include "tst_note_draft_machine.moc"
+QTEST_MAIN(NoteDraftsTest)
+#include "tst_note_drafts.moc"
