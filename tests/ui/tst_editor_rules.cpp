@@ -2,6 +2,7 @@
 // button, and which search results the relation picker offers.
 #include "core/model/EntryDraft.h"
 #include "core/model/EntrySummary.h"
+#include "core/model/LibraryError.h"
 #include "ui/editor/EntryEditor.h"
 #include "ui/editor/RelationPicker.h"
 
@@ -87,23 +88,37 @@ private Q_SLOTS:
         QCOMPARE(EntryEditor::aliasesToSave(line, initial, stored), saved);
     }
 
+    // The button follows the library's own rule for a title and a summary: with nothing else wrong in
+    // the draft, saving is offered exactly when the library would store the draft (and no change is
+    // being saved). The other rules are the library's to report when the draft is stored.
     void canSave_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<bool>("saving");
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("stored");
         const QString filled = QStringLiteral("一句话。");
-        QTest::newRow("filled") << QStringLiteral("残差流") << filled << false << true;
-        QTest::newRow("empty title") << QString() << filled << false << false;
-        QTest::newRow("spaces title") << QStringLiteral("   ") << filled << false << false;
-        QTest::newRow("line breaks title") << QStringLiteral("\n\r\n\u2028") << filled << false << false;
-        QTest::newRow("ideographic space title") << QStringLiteral("\u3000") << filled << false << false;
-        QTest::newRow("one character with spaces") << QStringLiteral(" x ") << filled << false << true;
-        QTest::newRow("empty summary") << QStringLiteral("x") << QString() << false << false;
-        QTest::newRow("spaces summary") << QStringLiteral("x") << QStringLiteral(" \t ") << false << false;
-        QTest::newRow("line breaks summary") << QStringLiteral("x") << QStringLiteral("\n\n") << false << false;
-        QTest::newRow("saving") << QStringLiteral("x") << filled << true << false;
+        QTest::newRow("filled") << QStringLiteral("残差流") << filled << false << true << true;
+        QTest::newRow("empty title") << QString() << filled << false << false << false;
+        QTest::newRow("spaces title") << QStringLiteral("   ") << filled << false << false << false;
+        QTest::newRow("line breaks title") << QStringLiteral("\n\r\n\u2028") << filled << false << false << false;
+        QTest::newRow("ideographic space title") << QStringLiteral("\u3000") << filled << false << false << false;
+        QTest::newRow("no-break space title") << QStringLiteral("\u00A0") << filled << false << false << false;
+        QTest::newRow("next line title") << QStringLiteral("\u0085") << filled << false << false << false;
+        QTest::newRow("paragraph separator title") << QStringLiteral("\u2029") << filled << false << false << false;
+        QTest::newRow("vertical tab and form feed title") << QStringLiteral("\v\f") << filled << false << false << false;
+        QTest::newRow("zero-width space title") << QStringLiteral("\u200B") << filled << false << true << true;
+        QTest::newRow("byte order mark title") << QStringLiteral("\uFEFF") << filled << false << true << true;
+        QTest::newRow("one character with spaces") << QStringLiteral(" x ") << filled << false << true << true;
+        QTest::newRow("empty summary") << QStringLiteral("x") << QString() << false << false << false;
+        QTest::newRow("spaces summary") << QStringLiteral("x") << QStringLiteral(" \t ") << false << false << false;
+        QTest::newRow("line breaks summary") << QStringLiteral("x") << QStringLiteral("\n\n") << false << false << false;
+        QTest::newRow("ideographic spaces summary") << QStringLiteral("x") << QStringLiteral("\u3000\u3000") << false << false << false;
+        QTest::newRow("combining mark summary") << QStringLiteral("x") << QStringLiteral("\u0301") << false << true << true;
+        QTest::newRow("both blank") << QStringLiteral(" ") << QStringLiteral("\t") << false << false << false;
+        QTest::newRow("saving") << QStringLiteral("x") << filled << true << false << true;
+        QTest::newRow("title over 200 characters") << QString(201, u'词') << filled << false << true << false;
     }
     void canSave()
     {
@@ -111,10 +126,18 @@ private Q_SLOTS:
         QFETCH(QString, summary);
         QFETCH(bool, saving);
         QFETCH(bool, enabled);
+        QFETCH(bool, stored);
         EntryDraft draft;
         draft.title = title;
         draft.summary = summary;
         QCOMPARE(EntryEditor::canSave(draft, saving), enabled);
+        bool taken = true;
+        try {
+            (void)draft.validated();
+        } catch (const LibraryError&) {
+            taken = false;
+        }
+        QCOMPARE(taken, stored);
     }
 
     void visibleCandidates_data()

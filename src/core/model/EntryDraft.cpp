@@ -12,6 +12,11 @@
 
 namespace {
 
+bool isBlank(const QString& text)
+{
+    return TextRules::trimmed(text).isEmpty();
+}
+
 bool isWebLink(const QString& link)
 {
     const QUrl url(link, QUrl::TolerantMode);
@@ -62,9 +67,9 @@ EntryDraft EntryDraft::validated() const
     if (copy.category.isEmpty())
         copy.category = defaultCategory();
 
-    if (copy.title.isEmpty() || TextRules::hasMoreCharactersThan(copy.title, 200))
+    if (isBlank(title) || TextRules::hasMoreCharactersThan(copy.title, 200))
         throw LibraryError::invalid(QStringLiteral("词名不能为空，且不能超过 200 个字符。"));
-    if (copy.summary.isEmpty())
+    if (isBlank(summary))
         throw LibraryError::invalid(QStringLiteral("请写下一句话解释。"));
     // Every UTF-16 unit takes at most three UTF-8 bytes; count exactly only near the limit.
     const QString text = searchText();
@@ -78,6 +83,11 @@ EntryDraft EntryDraft::validated() const
     copy.aliases = uniqueTrimmedAliases(aliases);
     copy.relatedIDs = sortedUniqueIDs(relatedIDs);
     return copy;
+}
+
+bool EntryDraft::hasTitleAndSummary() const
+{
+    return !isBlank(title) && !isBlank(summary);
 }
 
 QString EntryDraft::searchText() const

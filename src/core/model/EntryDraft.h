@@ -30,6 +30,9 @@ struct EntryDraft {
 
     // A normalised copy, or `LibraryError::invalid` with the first rule that fails.
     EntryDraft validated() const;
+    // Whether the title and the summary are more than white space and line breaks. `validated()`
+    // refuses a draft without them by this rule; the editor offers to save only a draft with them.
+    bool hasTitleAndSummary() const;
     // The text the full-text index holds: ten texts and the aliases, joined by line feeds.
     QString searchText() const;
 

@@ -123,7 +123,7 @@ QStringList EntryEditor::aliasesToSave(const QString& line, const QString& initi
 
 bool EntryEditor::canSave(const EntryDraft& draft, bool isSaving)
 {
-    return !draft.title.trimmed().isEmpty() && !draft.summary.trimmed().isEmpty() && !isSaving;
+    return draft.hasTitleAndSummary() && !isSaving;
 }
 
 QPushButton* EntryEditor::saveButton() const

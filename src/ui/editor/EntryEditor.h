@@ -54,7 +54,8 @@ public:
     // The aliases the line means: while it is still the line the sheet opened with, the aliases the
     // sheet opened with (an alias may hold a comma, "1,000"); once edited, the split line.
     static QStringList aliasesToSave(const QString& line, const QString& initialLine, const QStringList& initialAliases);
-    // Whether "保存词条" is enabled: a title and a summary that are not blank, and no change being saved.
+    // Whether "保存词条" is enabled: the draft has its title and summary (the library's own rule; the
+    // other rules are checked when the draft is stored), and no change is being saved.
     static bool canSave(const EntryDraft& draft, bool isSaving);
 
     const std::optional<Entry>& existing() const { return m_existing; }
