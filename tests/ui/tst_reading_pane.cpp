@@ -3,7 +3,9 @@
 // chips, reading mode in the window, and its geometry.
 #include "ReadingPaneTestTools.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/MenuLabelButton.h"
 #include "ui/common/OneLineText.h"
+#include "ui/common/TextButton.h"
 #include "ui/reading/ConceptChip.h"
 #include "ui/reading/EntryHeaderBar.h"
 #include "ui/reading/ReadingButtons.h"

@@ -5,6 +5,7 @@
 #include "ui/common/PlainText.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/RuleLine.h"
+#include "ui/common/TextButton.h"
 #include "ui/reading/ConceptChip.h"
 #include "ui/reading/ConceptFlowLayout.h"
 #include "ui/reading/NoteCard.h"
@@ -251,7 +252,7 @@ void ReadingColumn::buildSource(QVBoxLayout* layout)
     m_sourceTitle->setWordWrap(true);
     m_sourceTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
     source->addWidget(m_sourceTitle);
-    m_link = new TextButton(QStringLiteral("打开来源"), 12, Palette::Role::Accent);
+    m_link = new TextButton(QStringLiteral("打开来源"), Fonts::system(12), Palette::Role::Accent);
     source->addWidget(m_link);
     m_excerpt = new ReadingText(Fonts::system(12), Palette::Role::Secondary, 5);
     source->addWidget(m_excerpt);
@@ -271,9 +272,9 @@ void ReadingColumn::buildSource(QVBoxLayout* layout)
 void ReadingColumn::buildFooter(QVBoxLayout* layout)
 {
     auto* footer = new QHBoxLayout;
-    m_previous = new TextButton(QStringLiteral("上一条"), 11, Palette::Role::Accent, this);
+    m_previous = new TextButton(QStringLiteral("上一条"), Fonts::system(11), Palette::Role::Accent, this);
     m_previous->setSymbol(QStringLiteral("arrow.left"));
-    m_next = new TextButton(QStringLiteral("下一条"), 11, Palette::Role::Accent, this);
+    m_next = new TextButton(QStringLiteral("下一条"), Fonts::system(11), Palette::Role::Accent, this);
     m_next->setSymbol(QStringLiteral("arrow.right"), TextButton::SymbolSide::After, 8);
     footer->addWidget(m_previous);
     footer->addStretch(1);

@@ -12,7 +12,7 @@ class AppModel;
 class EmptyStateView;
 class LibrarySection;
 class LoadingView;
-class PlainTextButton;
+class TextButton;
 class QStackedLayout;
 
 // The reading pane's place in the window. It shows the first that applies: the review pane in the
@@ -43,7 +43,7 @@ public:
     QWidget* current() const;
     // "sectionKey:id" of the entry the reading pane shows; empty while none is shown.
     const QString& entryKey() const { return m_entryKey; }
-    PlainTextButton* backButton() const { return m_back; }
+    TextButton* backButton() const { return m_back; }
     EmptyStateView* emptyState() const { return m_empty; }
     LoadingView* loadingView() const { return m_loading; }
 
@@ -65,7 +65,7 @@ private:
     QStackedLayout* m_stack;
     LoadingView* m_loading;
     EmptyStateView* m_empty;
-    PlainTextButton* m_back;
+    TextButton* m_back;
     QPointer<QWidget> m_review;
     QPointer<QWidget> m_entryPane;
     QString m_entryKey;

@@ -1,12 +1,12 @@
 #include "ui/tools/AgentConnectionView.h"
 
 #include "app/AppModel.h"
-#include "ui/common/FocusRing.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/RuleLine.h"
 #include "ui/common/TextBlock.h"
+#include "ui/common/TextButton.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/SymbolView.h"
@@ -20,60 +20,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
-
-// A text link in the accent colour.
-class LinkButton : public QAbstractButton {
-public:
-    LinkButton(const QString& text, const QFont& font, QWidget* parent) : QAbstractButton(parent)
-    {
-        setText(text);
-        setFont(font);
-        setAccessibleName(text);
-        setFocusPolicy(Qt::TabFocus);
-        setPointingHand(this);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2, metrics.height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (FocusRing::isShown(this))
-            FocusRing::paint(painter, QRectF(rect()), 3);
-        QFont font = this->font();
-        font.setUnderline(underMouse());
-        painter.setFont(font);
-        QColor color = Palette::accent();
-        if (isDown())
-            color.setAlphaF(0.7);
-        painter.setPen(color);
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-    void enterEvent(QEnterEvent* event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-
-    void leaveEvent(QEvent* event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-};
 
 TextBlock* paragraph(const QString& text, const QFont& font, Palette::Role color, qreal lineSpacing, QWidget* parent)
 {
@@ -173,7 +124,11 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
                                                "把应用移到其他目录后，可重新复制命令连接。"),
                                 Fonts::system(11), Palette::Role::Secondary, 5, this));
 
-    m_link = new LinkButton(QStringLiteral("查看 Codex MCP 官方文档"), Fonts::system(11), this);
+    auto* link = new TextButton(QStringLiteral("查看 Codex MCP 官方文档"), Fonts::system(11), Palette::Role::Accent, this);
+    link->setPadding({0, 0, 2, 0});
+    link->setFocusRing(3);
+    link->setLink(true);
+    m_link = link;
     connect(m_link, &QAbstractButton::clicked, this, &AgentConnectionView::openDocumentation);
     layout->addWidget(m_link, 0, Qt::AlignLeft);
 
