@@ -5,6 +5,7 @@
 #include "ui/common/PointingHand.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/RuleLine.h"
+#include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
 #include "ui/common/TextButton.h"
 #include "ui/theme/Fonts.h"
@@ -12,7 +13,6 @@
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/ThemeColors.h"
 #include "ui/tools/AgentCommand.h"
-#include "ui/tools/SelectableText.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -73,8 +73,9 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     cardLayout->setSpacing(12);
     cardLayout->addWidget(PlainText::label(QStringLiteral("在终端运行一次，连接 Codex"), Fonts::system(12, QFont::Medium),
                                            Palette::Role::Ink, card));
-    m_command = new SelectableText({}, card);
-    m_command->setFont(Fonts::monospace(11));
+    m_command = new SelectableText(Fonts::monospace(11), Palette::Role::Ink, 0, card);
+    m_command->setFitsContent(true);
+    m_command->setContextMenuPolicy(Qt::NoContextMenu);
     m_command->setWrapAnywhere(true);
     cardLayout->addWidget(m_command);
     m_copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), Palette::Role::Ink),
@@ -112,9 +113,9 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     libraryText->setSpacing(7);
     libraryText->addWidget(
         PlainText::label(QStringLiteral("当前本地词库"), Fonts::system(11, QFont::Medium), Palette::Role::Ink, this));
-    m_path = new SelectableText({}, this);
-    m_path->setFont(Fonts::monospace(10));
-    m_path->setColor(Palette::Role::Secondary);
+    m_path = new SelectableText(Fonts::monospace(10), Palette::Role::Secondary, 0, this);
+    m_path->setFitsContent(true);
+    m_path->setContextMenuPolicy(Qt::NoContextMenu);
     m_path->setWrapAnywhere(true);
     libraryText->addWidget(m_path);
     library->addLayout(libraryText, 1);
