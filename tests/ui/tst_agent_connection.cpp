@@ -2,10 +2,10 @@
 // library path, the documentation link and closing.
 #include "ViewTestSupport.h"
 
+#include "ui/common/SelectableText.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/tools/AgentCommand.h"
 #include "ui/tools/AgentConnectionView.h"
-#include "ui/tools/SelectableText.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,18 +4,18 @@
 #include "AppModelProbe.h"
 #include "ViewTestSupport.h"
 #include "app/SavePathChooser.h"
+#include "ui/common/MenuLabelButton.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/SearchField.h"
 #include "ui/common/TextBlock.h"
 #include "ui/list/EmptyTrashConfirmation.h"
 #include "ui/list/EntryListModel.h"
 #include "ui/list/EntryListView.h"
 #include "ui/list/IndexListView.h"
-#include "ui/list/MenuLabelButton.h"
 #include "ui/list/PathStrip.h"
 #include "ui/list/PathWindow.h"
-#include "ui/common/SearchField.h"
-#include "ui/theme/SymbolButton.h"
 #include "ui/theme/QuietIconButton.h"
+#include "ui/theme/SymbolButton.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>

@@ -3,12 +3,14 @@
 // chips, reading mode in the window, and its geometry.
 #include "ReadingPaneTestTools.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/MenuLabelButton.h"
 #include "ui/common/OneLineText.h"
+#include "ui/common/SelectableText.h"
+#include "ui/common/TextButton.h"
 #include "ui/reading/ConceptChip.h"
 #include "ui/reading/EntryHeaderBar.h"
 #include "ui/reading/ReadingButtons.h"
 #include "ui/reading/ReadingColumn.h"
-#include "ui/reading/ReadingText.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/theme/QuietIconButton.h"
 
@@ -18,6 +20,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QSplitter>
+#include <QWheelEvent>
+
+#include <memory>
 
 using namespace ReadingPaneTestTools;
 using ViewTestSupport::ViewFixture;
@@ -127,10 +132,32 @@ private Q_SLOTS:
         pane->column()->sourceDisclosure()->header()->click();
         QTRY_VERIFY2(ViewTestSupport::misfitTexts(&window.host).isEmpty(),
                      qPrintable(ViewTestSupport::misfitTexts(&window.host).join(QStringLiteral("; "))));
-        QVERIFY(pane->column()->findChildren<ReadingText*>().size() >= 7);
+        QVERIFY(pane->column()->findChildren<SelectableText*>().size() >= 7);
         window.host.resize(resized, 900);
         QTRY_VERIFY2(ViewTestSupport::misfitTexts(&window.host).isEmpty(),
                      qPrintable(ViewTestSupport::misfitTexts(&window.host).join(QStringLiteral("; "))));
+    }
+
+    void wheelGoesToThePane_data()
+    {
+        QTest::addColumn<bool>("control");
+        QTest::newRow("wheel") << false;
+        QTest::newRow("control and wheel") << true;
+    }
+    // A reading text leaves the wheel to the pane that scrolls it, with the control key held too (a
+    // read-only text edit would take that as its own zoom).
+    void wheelGoesToThePane()
+    {
+        QFETCH(bool, control);
+        const std::unique_ptr<SelectableText> text(SelectableText::reading());
+        text->setText(QStringLiteral("雪球越滚越大。").repeated(40));
+        text->resize(300, text->heightForWidth(300));
+        const QFont font = text->font();
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          control ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(text->viewport(), &wheel);
+        QVERIFY(!wheel.isAccepted());
+        QCOMPARE(text->font(), font);
     }
 
     // A favourite toggle delivers a new revision: the same pane, its disclosures, scroll value and the

@@ -4,8 +4,8 @@
 #include "ViewTestSupport.h"
 
 #include "core/model/EntryPatch.h"
+#include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
-#include "ui/reading/ReadingText.h"
 #include "ui/review/RatingButton.h"
 #include "ui/review/ReviewCard.h"
 #include "ui/review/ReviewView.h"
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QTest::mouseClick(view.card()->revealButton(), Qt::LeftButton);
         QTRY_VERIFY2(ViewTestSupport::misfitTexts(&view).isEmpty(),
                      qPrintable(ViewTestSupport::misfitTexts(&view).join(u"; "_qs)));
-        QCOMPARE(view.card()->findChildren<ReadingText*>().size(), 2);
+        QCOMPARE(view.card()->findChildren<SelectableText*>().size(), 2);
         view.resize(resized, 1000);
         QTRY_VERIFY2(ViewTestSupport::misfitTexts(&view).isEmpty(),
                      qPrintable(ViewTestSupport::misfitTexts(&view).join(u"; "_qs)));
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(view, {540, 1100}));
         QTest::mouseClick(view.card()->revealButton(), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        for (ReadingText* text : view.card()->findChildren<ReadingText*>()) {
+        for (SelectableText* text : view.card()->findChildren<SelectableText*>()) {
             QVERIFY(text->width() > 0);
             // The reading text settles at its full height once it is shown at its width.
             QTRY_COMPARE(text->height(), text->heightForWidth(text->width()));

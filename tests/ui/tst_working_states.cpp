@@ -6,12 +6,12 @@
 #include "ViewTestSupport.h"
 #include "app/OpenPathChooser.h"
 #include "app/SavePathChooser.h"
+#include "ui/common/MenuLabelButton.h"
 #include "ui/common/WorkingIndicator.h"
 #include "ui/list/EntryListView.h"
-#include "ui/list/MenuLabelButton.h"
+#include "ui/theme/MossButton.h"
 #include "ui/tools/ImportEditor.h"
 #include "ui/tools/ImportView.h"
-#include "ui/theme/MossButton.h"
 
 #include <QAccessible>
 #include <QMenu>

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/LibraryFiles.h"
+#include "ui/common/MenuLabelButton.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/SearchField.h"
@@ -9,7 +10,6 @@
 #include "ui/common/WorkingIndicator.h"
 #include "ui/list/EmptyTrashConfirmation.h"
 #include "ui/list/IndexListView.h"
-#include "ui/list/MenuLabelButton.h"
 #include "ui/list/PathStrip.h"
 #include "ui/shell/Commands.h"
 #include "ui/theme/Fonts.h"

@@ -1,11 +1,12 @@
 #include "ui/reading/EntryHeaderBar.h"
 
 #include "app/AppModel.h"
+#include "ui/common/MenuLabelButton.h"
 #include "ui/common/OneLineText.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/TextButton.h"
 #include "ui/reading/ColumnBlocks.h"
 #include "ui/reading/HeaderActions.h"
-#include "ui/reading/ReadingButtons.h"
 #include "ui/shell/Commands.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/QuietIconButton.h"
@@ -37,7 +38,7 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
 
     m_enter = new QuietIconButton(QStringLiteral("book"),
                                   Commands::withShortcut(Commands::title(Commands::Id::ToggleReadingMode), Commands::Id::ToggleReadingMode), false, this);
-    m_return = new TextButton(QStringLiteral("返回词库"), 12, Palette::Role::Secondary, this);
+    m_return = new TextButton(QStringLiteral("返回词库"), Fonts::system(12), Palette::Role::Secondary, this);
     m_return->setSymbol(QStringLiteral("sidebar.left"));
     PlainText::setToolTip(m_return, Commands::withShortcut(Commands::command(Commands::Id::ToggleReadingMode).alternateTitle,
                                                            Commands::Id::ToggleReadingMode));
@@ -53,11 +54,13 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     m_favorite = new QuietIconButton(QStringLiteral("bookmark"), QStringLiteral("收藏词条"), false, this);
     m_edit = new QuietIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("编辑词条"), false, this);
     m_history = new QuietIconButton(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("变更历史"), false, this);
-    m_more = new MoreActionsButton(this);
+    m_more = new MenuLabelButton(QStringLiteral("ellipsis"), Fonts::system(15), Palette::Role::Secondary, this);
+    m_more->setFrame({27, 30});
+    m_more->setPressedFades(true);
+    m_more->setFocusRingRadius(6);
     PlainText::setToolTip(m_more, QStringLiteral("更多词条操作"));
     m_more->setAccessibleName(QStringLiteral("更多词条操作"));
     m_menu = new QMenu(this);
-    ThemeColors::applyWindowColors(m_menu);
     m_more->setMenu(m_menu);
 
     m_layout->addWidget(m_enter);

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class AppModel;
-class MoreActionsButton;
+class MenuLabelButton;
 class OneLineText;
 class QHBoxLayout;
 class QLabel;
@@ -44,7 +44,7 @@ public:
     QuietIconButton* favoriteButton() const { return m_favorite; }
     QuietIconButton* editButton() const { return m_edit; }
     QuietIconButton* historyButton() const { return m_history; }
-    MoreActionsButton* moreButton() const { return m_more; }
+    MenuLabelButton* moreButton() const { return m_more; }
     QMenu* moreMenu() const { return m_menu; }
     // Fills the menu for the current state, as it is done when it opens.
     void buildMenu();
@@ -68,6 +68,6 @@ private:
     QuietIconButton* m_favorite;
     QuietIconButton* m_edit;
     QuietIconButton* m_history;
-    MoreActionsButton* m_more;
+    MenuLabelButton* m_more;
     QMenu* m_menu;
 };

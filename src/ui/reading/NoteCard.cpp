@@ -3,9 +3,9 @@
 #include "app/AppModel.h"
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/SelectableText.h"
 #include "ui/reading/NoteEditor.h"
 #include "ui/reading/ReadingButtons.h"
-#include "ui/reading/ReadingText.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/SectionTitle.h"
@@ -63,7 +63,7 @@ NoteCard::NoteCard(AppModel& model, const Entry& entry, QWidget* parent)
     auto* latestHolder = new QWidget;
     auto* latestLayout = new QVBoxLayout(latestHolder);
     latestLayout->setContentsMargins(0, 8, 0, 0);
-    m_latestText = new ReadingText(Fonts::system(13), Palette::Role::Ink, 5, latestHolder);
+    m_latestText = new SelectableText(Fonts::system(13), Palette::Role::Ink, 5, latestHolder);
     latestLayout->addWidget(m_latestText);
     m_latest->setContent(latestHolder);
     connect(m_latest, &ClickableDisclosure::expandedChanged, m_latest, &ClickableDisclosure::setExpanded);

@@ -10,7 +10,7 @@ class BorderedButton;
 class ClickableDisclosure;
 class NoteEditor;
 class QLabel;
-class ReadingText;
+class SelectableText;
 class SectionTitle;
 
 // The personal-note card of the reading pane: "换我来说" with the marker "尚未保存", the note editor,
@@ -75,7 +75,7 @@ private:
     NoteEditor* m_editor;
     QWidget* m_conflict;
     ClickableDisclosure* m_latest;
-    ReadingText* m_latestText;
+    SelectableText* m_latestText;
     BorderedButton* m_useLatest;
     BorderedButton* m_keepMine;
     BorderedButton* m_save;

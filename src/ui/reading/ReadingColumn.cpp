@@ -5,11 +5,12 @@
 #include "ui/common/PlainText.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/RuleLine.h"
+#include "ui/common/SelectableText.h"
+#include "ui/common/TextButton.h"
 #include "ui/reading/ConceptChip.h"
 #include "ui/reading/ConceptFlowLayout.h"
 #include "ui/reading/NoteCard.h"
 #include "ui/reading/ReadingButtons.h"
-#include "ui/reading/ReadingText.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/SectionTitle.h"
@@ -132,8 +133,8 @@ void ReadingColumn::buildTop(QVBoxLayout* layout)
     row->setSpacing(16);
     auto* names = new QVBoxLayout;
     names->setSpacing(10);
-    m_title = new ReadingText(Palette::title(), Palette::Role::Ink, 4);
-    m_english = new ReadingText(Fonts::system(14), Palette::Role::Secondary, 0);
+    m_title = new SelectableText(Palette::title(), Palette::Role::Ink, 4);
+    m_english = new SelectableText(Fonts::system(14), Palette::Role::Secondary, 0);
     names->addWidget(m_title);
     names->addWidget(m_english);
     row->addLayout(names, 1);
@@ -143,7 +144,7 @@ void ReadingColumn::buildTop(QVBoxLayout* layout)
     layout->addWidget(titleRow);
 
     // The explanation and the rule under it.
-    m_summary = new ReadingText(Fonts::serif(25), Palette::Role::Accent, 8);
+    m_summary = new SelectableText(Fonts::serif(25), Palette::Role::Accent, 8);
     layout->addWidget(padded(m_summary, 0, 30, this));
     layout->addWidget(padded(new RuleLine, 0, 29, this));
 
@@ -153,7 +154,7 @@ void ReadingColumn::buildTop(QVBoxLayout* layout)
     analogy->setContentsMargins(0, 0, 0, 29);
     analogy->setSpacing(13);
     analogy->addWidget(new SectionTitle(QStringLiteral("打个比方"), QStringLiteral("quote.bubble")));
-    m_analogy = ReadingText::reading();
+    m_analogy = SelectableText::reading();
     analogy->addWidget(m_analogy);
     layout->addWidget(m_analogyBlock);
 }
@@ -171,7 +172,7 @@ void ReadingColumn::buildDeeper(QVBoxLayout* layout)
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 15, 0, 5);
     contentLayout->setSpacing(18);
-    m_details = ReadingText::reading();
+    m_details = SelectableText::reading();
     contentLayout->addWidget(m_details);
     m_caveatBox = new RoundedPanel(Palette::Role::Note, 8);
     auto* caveat = new QVBoxLayout(m_caveatBox);
@@ -179,7 +180,7 @@ void ReadingColumn::buildDeeper(QVBoxLayout* layout)
     caveat->setSpacing(8);
     caveat->addWidget(symbolLabel(QStringLiteral("scope"), QStringLiteral("比喻的边界"), Fonts::system(12, QFont::Medium),
                                   Palette::Role::Rust));
-    m_caveat = new ReadingText(Fonts::system(13), Palette::Role::Secondary, 6);
+    m_caveat = new SelectableText(Fonts::system(13), Palette::Role::Secondary, 6);
     caveat->addWidget(m_caveat);
     contentLayout->addWidget(m_caveatBox);
     m_deeper->setContent(content);
@@ -251,9 +252,9 @@ void ReadingColumn::buildSource(QVBoxLayout* layout)
     m_sourceTitle->setWordWrap(true);
     m_sourceTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
     source->addWidget(m_sourceTitle);
-    m_link = new TextButton(QStringLiteral("打开来源"), 12, Palette::Role::Accent);
+    m_link = new TextButton(QStringLiteral("打开来源"), Fonts::system(12), Palette::Role::Accent);
     source->addWidget(m_link);
-    m_excerpt = new ReadingText(Fonts::system(12), Palette::Role::Secondary, 5);
+    m_excerpt = new SelectableText(Fonts::system(12), Palette::Role::Secondary, 5);
     source->addWidget(m_excerpt);
     m_sample = PlainText::label(QStringLiteral("根据概念笔记整理的内置示例，补充了比喻边界；尚未关联文章原文。"), Fonts::system(10),
                                 Palette::Role::Secondary);
@@ -271,9 +272,9 @@ void ReadingColumn::buildSource(QVBoxLayout* layout)
 void ReadingColumn::buildFooter(QVBoxLayout* layout)
 {
     auto* footer = new QHBoxLayout;
-    m_previous = new TextButton(QStringLiteral("上一条"), 11, Palette::Role::Accent, this);
+    m_previous = new TextButton(QStringLiteral("上一条"), Fonts::system(11), Palette::Role::Accent, this);
     m_previous->setSymbol(QStringLiteral("arrow.left"));
-    m_next = new TextButton(QStringLiteral("下一条"), 11, Palette::Role::Accent, this);
+    m_next = new TextButton(QStringLiteral("下一条"), Fonts::system(11), Palette::Role::Accent, this);
     m_next->setSymbol(QStringLiteral("arrow.right"), TextButton::SymbolSide::After, 8);
     footer->addWidget(m_previous);
     footer->addStretch(1);

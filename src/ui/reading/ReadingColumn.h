@@ -14,7 +14,7 @@ class ConceptFlowLayout;
 class NoteCard;
 class QLabel;
 class QVBoxLayout;
-class ReadingText;
+class SelectableText;
 class SectionTitle;
 class TextButton;
 
@@ -48,9 +48,9 @@ public:
     TextButton* sourceLinkButton() const { return m_link; }
     BorderedButton* restoreButton() const { return m_restore; }
     QWidget* trashNotice() const { return m_trash; }
-    ReadingText* titleText() const { return m_title; }
-    ReadingText* summaryText() const { return m_summary; }
-    ReadingText* detailsText() const { return m_details; }
+    SelectableText* titleText() const { return m_title; }
+    SelectableText* summaryText() const { return m_summary; }
+    SelectableText* detailsText() const { return m_details; }
     QLabel* unsavedMarker() const { return m_noteMarker; }
 
 Q_SIGNALS:
@@ -76,18 +76,18 @@ private:
 
     QWidget* m_trash = nullptr;
     BorderedButton* m_restore = nullptr;
-    ReadingText* m_title = nullptr;
-    ReadingText* m_english = nullptr;
+    SelectableText* m_title = nullptr;
+    SelectableText* m_english = nullptr;
     QWidget* m_badgeHolder = nullptr;
     QLabel* m_badge = nullptr;
-    ReadingText* m_summary = nullptr;
+    SelectableText* m_summary = nullptr;
     QWidget* m_analogyBlock = nullptr;
-    ReadingText* m_analogy = nullptr;
+    SelectableText* m_analogy = nullptr;
     QWidget* m_deeperBlock = nullptr;
     ClickableDisclosure* m_deeper = nullptr;
-    ReadingText* m_details = nullptr;
+    SelectableText* m_details = nullptr;
     QWidget* m_caveatBox = nullptr;
-    ReadingText* m_caveat = nullptr;
+    SelectableText* m_caveat = nullptr;
     QWidget* m_relatedBlock = nullptr;
     SectionTitle* m_relatedTitle = nullptr;
     QWidget* m_chipArea = nullptr;
@@ -101,7 +101,7 @@ private:
     ClickableDisclosure* m_source = nullptr;
     QLabel* m_sourceTitle = nullptr;
     TextButton* m_link = nullptr;
-    ReadingText* m_excerpt = nullptr;
+    SelectableText* m_excerpt = nullptr;
     QLabel* m_sample = nullptr;
     TextButton* m_previous = nullptr;
     TextButton* m_next = nullptr;

@@ -2,8 +2,8 @@
 
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/RuleLine.h"
+#include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
-#include "ui/reading/ReadingText.h"
 #include "ui/review/RatingButton.h"
 #include "ui/review/ReviewView.h"
 #include "ui/theme/Fonts.h"
@@ -95,7 +95,7 @@ ReviewCard::ReviewCard(QWidget* parent) : QWidget(parent)
     revealed->setSpacing(0);
     m_summary = textBlock(Fonts::serif(24), Palette::Role::Accent, 8, m_revealedPart);
     revealed->addWidget(padBelow(m_summary, 24, m_revealedPart));
-    m_analogy = ReadingText::reading(m_revealedPart);
+    m_analogy = SelectableText::reading(m_revealedPart);
     revealed->addWidget(padBelow(m_analogy, 25, m_revealedPart));
 
     auto* noteBox = new RoundedPanel(Palette::Role::Note, 9, m_revealedPart);
@@ -104,7 +104,7 @@ ReviewCard::ReviewCard(QWidget* parent) : QWidget(parent)
     noteLayout->setSpacing(10);
     noteLayout->addWidget(new SectionTitle(QStringLiteral("你上次的理解"), QStringLiteral("pencil.line"), noteBox), 0,
                           Qt::AlignLeft);
-    m_note = ReadingText::reading(noteBox);
+    m_note = SelectableText::reading(noteBox);
     noteLayout->addWidget(m_note);
     m_noteBox = padBelow(noteBox, 28, m_revealedPart);
     revealed->addWidget(m_noteBox);

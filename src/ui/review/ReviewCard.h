@@ -7,7 +7,7 @@
 class MossButton;
 class QLabel;
 class RatingButton;
-class ReadingText;
+class SelectableText;
 class TextBlock;
 
 // The recall card of the review pane for one entry: the prompt, the title, the English name and the
@@ -47,9 +47,9 @@ private:
     MossButton* m_reveal;
     QWidget* m_revealedPart;
     TextBlock* m_summary;
-    ReadingText* m_analogy;
+    SelectableText* m_analogy;
     QWidget* m_noteBox;
-    ReadingText* m_note;
+    SelectableText* m_note;
     QWidget* m_ratingRow;
     QList<RatingButton*> m_ratings;
 };

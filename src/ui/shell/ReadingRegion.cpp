@@ -1,9 +1,9 @@
 #include "ui/shell/ReadingRegion.h"
 
 #include "app/AppModel.h"
+#include "ui/common/TextButton.h"
 #include "ui/shell/EmptyStateView.h"
 #include "ui/shell/LoadingView.h"
-#include "ui/shell/PlainTextButton.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 
@@ -56,7 +56,10 @@ ReadingRegion::ReadingRegion(AppModel& model, const ShellViews& views, QWidget* 
         }
     });
 
-    m_back = new PlainTextButton(QStringLiteral("返回词库"), Fonts::system(13), Palette::Role::Ink, this);
+    m_back = new TextButton(QStringLiteral("返回词库"), Fonts::system(13), Palette::Role::Ink, this);
+    // Room for the focus ring around the text; the ring runs through the middle of it.
+    m_back->setPadding({3, 3, 3, 3});
+    m_back->setFocusRing(4, 0.5);
     connect(m_back, &QAbstractButton::clicked, this, [this] {
         if (m_model.canToggleReadingMode())
             m_model.setReadingMode(!m_model.isReadingMode());

@@ -9,7 +9,7 @@ class AppModel;
 class EmptyStateView;
 class LibrarySection;
 class LoadingView;
-class PlainTextButton;
+class TextButton;
 class QStackedLayout;
 
 // The reading pane's place in the window. It shows the first that applies: the review pane in the
@@ -35,7 +35,7 @@ public:
     Content content() const { return m_content; }
     // What the region shows now: the review pane, the reading pane, the loading view or the empty state.
     QWidget* current() const;
-    PlainTextButton* backButton() const { return m_back; }
+    TextButton* backButton() const { return m_back; }
     EmptyStateView* emptyState() const { return m_empty; }
     LoadingView* loadingView() const { return m_loading; }
 
@@ -56,7 +56,7 @@ private:
     QStackedLayout* m_stack;
     LoadingView* m_loading;
     EmptyStateView* m_empty;
-    PlainTextButton* m_back;
+    TextButton* m_back;
     QPointer<QWidget> m_review;
     QPointer<QWidget> m_entryPane;
     Content m_content = Content::Loading;

@@ -1,18 +1,18 @@
 #include "ui/tools/AgentConnectionView.h"
 
 #include "app/AppModel.h"
-#include "ui/common/FocusRing.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/RuleLine.h"
+#include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
+#include "ui/common/TextButton.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/ThemeColors.h"
 #include "ui/tools/AgentCommand.h"
-#include "ui/tools/SelectableText.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -20,60 +20,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
-
-// A text link in the accent colour.
-class LinkButton : public QAbstractButton {
-public:
-    LinkButton(const QString& text, const QFont& font, QWidget* parent) : QAbstractButton(parent)
-    {
-        setText(text);
-        setFont(font);
-        setAccessibleName(text);
-        setFocusPolicy(Qt::TabFocus);
-        setPointingHand(this);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2, metrics.height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (FocusRing::isShown(this))
-            FocusRing::paint(painter, QRectF(rect()), 3);
-        QFont font = this->font();
-        font.setUnderline(underMouse());
-        painter.setFont(font);
-        QColor color = Palette::accent();
-        if (isDown())
-            color.setAlphaF(0.7);
-        painter.setPen(color);
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-    void enterEvent(QEnterEvent* event) override
-    {
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-
-    void leaveEvent(QEvent* event) override
-    {
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-};
 
 TextBlock* paragraph(const QString& text, const QFont& font, Palette::Role color, qreal lineSpacing, QWidget* parent)
 {
@@ -122,8 +73,9 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     cardLayout->setSpacing(12);
     cardLayout->addWidget(PlainText::label(QStringLiteral("在终端运行一次，连接 Codex"), Fonts::system(12, QFont::Medium),
                                            Palette::Role::Ink, card));
-    m_command = new SelectableText({}, card);
-    m_command->setFont(Fonts::monospace(11));
+    m_command = new SelectableText(Fonts::monospace(11), Palette::Role::Ink, 0, card);
+    m_command->setFitsContent(true);
+    m_command->setContextMenuPolicy(Qt::NoContextMenu);
     m_command->setWrapAnywhere(true);
     cardLayout->addWidget(m_command);
     m_copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), Palette::Role::Ink),
@@ -161,9 +113,9 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     libraryText->setSpacing(7);
     libraryText->addWidget(
         PlainText::label(QStringLiteral("当前本地词库"), Fonts::system(11, QFont::Medium), Palette::Role::Ink, this));
-    m_path = new SelectableText({}, this);
-    m_path->setFont(Fonts::monospace(10));
-    m_path->setColor(Palette::Role::Secondary);
+    m_path = new SelectableText(Fonts::monospace(10), Palette::Role::Secondary, 0, this);
+    m_path->setFitsContent(true);
+    m_path->setContextMenuPolicy(Qt::NoContextMenu);
     m_path->setWrapAnywhere(true);
     libraryText->addWidget(m_path);
     library->addLayout(libraryText, 1);
@@ -173,7 +125,11 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
                                                "把应用移到其他目录后，可重新复制命令连接。"),
                                 Fonts::system(11), Palette::Role::Secondary, 5, this));
 
-    m_link = new LinkButton(QStringLiteral("查看 Codex MCP 官方文档"), Fonts::system(11), this);
+    auto* link = new TextButton(QStringLiteral("查看 Codex MCP 官方文档"), Fonts::system(11), Palette::Role::Accent, this);
+    link->setPadding({0, 0, 2, 0});
+    link->setFocusRing(3);
+    link->setLink(true);
+    m_link = link;
     connect(m_link, &QAbstractButton::clicked, this, &AgentConnectionView::openDocumentation);
     layout->addWidget(m_link, 0, Qt::AlignLeft);
 

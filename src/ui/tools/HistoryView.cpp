@@ -4,11 +4,11 @@
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RuleLine.h"
+#include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
 #include "ui/common/ThinScrollBar.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/ThemeColors.h"
-#include "ui/tools/SelectableText.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -263,9 +263,10 @@ QWidget* HistoryView::recordBlock(const ChangeRecord& record, QWidget* parent)
     top->addWidget(actor);
     layout->addLayout(top);
 
-    auto* summary = new SelectableText(record.snapshot.content.summary, block);
-    summary->setFont(Fonts::system(13));
-    summary->setLineSpacing(5);
+    auto* summary = new SelectableText(Fonts::system(13), Palette::Role::Ink, 5, block);
+    summary->setFitsContent(true);
+    summary->setContextMenuPolicy(Qt::NoContextMenu);
+    summary->setText(record.snapshot.content.summary);
     layout->addWidget(summary);
 
     auto* bottom = new QHBoxLayout;

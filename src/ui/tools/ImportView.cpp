@@ -8,6 +8,7 @@
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RoundedPanel.h"
+#include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
 #include "ui/common/WorkingIndicator.h"
 #include "ui/theme/Fonts.h"
@@ -15,7 +16,6 @@
 #include "ui/theme/Symbols.h"
 #include "ui/theme/ThemeColors.h"
 #include "ui/tools/ImportEditor.h"
-#include "ui/tools/SelectableText.h"
 #include "ui/tools/SymbolLabel.h"
 
 #include <QFileInfo>
@@ -132,9 +132,9 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     layout->addWidget(m_source, 1);
 
     // Problems of the sheet's own work.
-    m_issueText = new SelectableText({}, this);
-    m_issueText->setFont(Fonts::system(12));
-    m_issueText->setColor(Palette::Role::Rust);
+    m_issueText = new SelectableText(Fonts::system(12), Palette::Role::Rust, 0, this);
+    m_issueText->setFitsContent(true);
+    m_issueText->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_issueText);
 
     // The preview.

@@ -1,4 +1,4 @@
-#include "ui/list/MenuLabelButton.h"
+#include "ui/common/MenuLabelButton.h"
 
 #include "ui/common/FocusRing.h"
 #include "ui/common/PointingHand.h"
@@ -44,6 +44,18 @@ void MenuLabelButton::setFrame(QSize frame)
     updateGeometry();
 }
 
+void MenuLabelButton::setPressedFades(bool fades)
+{
+    m_pressedFades = fades;
+    update();
+}
+
+void MenuLabelButton::setFocusRingRadius(qreal radius)
+{
+    m_ringRadius = radius;
+    update();
+}
+
 void MenuLabelButton::setMenu(QMenu* menu)
 {
     ThemeColors::applyWindowColors(menu);
@@ -72,6 +84,8 @@ void MenuLabelButton::paintEvent(QPaintEvent*)
     QColor color = Palette::color(m_color);
     if (!isEnabled())
         color.setAlphaF(0.4);
+    else if (isDown() && m_pressedFades)
+        color.setAlphaF(0.6);
     else if (isDown())
         color = color.darker(130);
     const QFontMetricsF metrics(m_font);
@@ -86,5 +100,5 @@ void MenuLabelButton::paintEvent(QPaintEvent*)
     }
     Symbols::paint(painter, QRectF(x, (height() - box) / 2.0, box, box), m_symbol, color);
     if (FocusRing::isShown(this))
-        FocusRing::paint(painter, QRectF(rect()), 5);
+        FocusRing::paint(painter, QRectF(rect()), m_ringRadius);
 }

@@ -9,7 +9,7 @@ class QMenu;
 
 // A menu shown from a borderless label: an optional text followed by a symbol (a QToolButton would put
 // the icon first), in a palette colour, with no indicator arrow. The menu opens on press. It carries
-// the pointing-hand cursor.
+// the pointing-hand cursor; while pressed its colour darkens (or fades, `setPressedFades`).
 class MenuLabelButton : public QToolButton {
     Q_OBJECT
 
@@ -21,6 +21,9 @@ public:
     QString label() const { return m_label; }
     // A fixed frame in place of the natural size of text and symbol; the content is centred in it.
     void setFrame(QSize frame);
+    void setPressedFades(bool fades);
+    // The focus ring's corner radius (5 by default).
+    void setFocusRingRadius(qreal radius);
     void setMenu(QMenu* menu);
 
     QSize sizeHint() const override;
@@ -35,4 +38,6 @@ private:
     QFont m_font;
     Palette::Role m_color;
     QSize m_frame;
+    bool m_pressedFades = false;
+    qreal m_ringRadius = 5;
 };
