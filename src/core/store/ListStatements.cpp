@@ -411,10 +411,12 @@ bool RowsFirst::applies(const LibraryQuery& query, const QString& text)
 
 RowsFirst::RowsFirst(const LibraryQuery& query, const QString& text, double now)
 {
-    // The same test of a body as the prescan's, on one full-text row at a time (`f`).
-    m_bodyTest = hasAsciiLetter(text) ? Statement{"byte_instr_lower(f.body,?)>0", {SQLValue::text(text)}}
-                                      : Statement{"byte_instr(f.body,?)>0", {SQLValue::text(text)}};
-    const Statement exists{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND " + m_bodyTest.sql + ')',
+    // The same test of a body as the prescan's, on one row at a time (`c`) of the table where the
+    // full-text table keeps its columns (id, then c0 the entry id and c1 the body): read there, a body
+    // is not copied once more on its way out of the full-text table.
+    m_bodyTest = hasAsciiLetter(text) ? Statement{"byte_instr_lower(c.c1,?)>0", {SQLValue::text(text)}}
+                                      : Statement{"byte_instr(c.c1,?)>0", {SQLValue::text(text)}};
+    const Statement exists{"EXISTS(SELECT 1 FROM entries_fts_content c WHERE c.id=e.rowid AND " + m_bodyTest.sql + ')',
                            m_bodyTest.values};
     m_filter = filterOf(query, trashColumnTest(query), exists, now);
     m_countFilter = filterOf(query, trashColumnTest(query), std::nullopt, now);
@@ -446,9 +448,9 @@ Statement RowsFirst::count() const
     // keeps the rowid test from turning into one look-up per entry of that set). Every full-text row
     // belongs to an entry, so a list of every live entry needs only the smaller set of the trashed ones.
     if (m_liveOnly)
-        return {"SELECT COUNT(*) FROM entries_fts f WHERE " + m_bodyTest.sql + " AND +f.rowid NOT IN " + trashedRowids,
+        return {"SELECT COUNT(*) FROM entries_fts_content c WHERE " + m_bodyTest.sql + " AND +c.id NOT IN " + trashedRowids,
                 m_bodyTest.values};
-    return {"SELECT COUNT(*) FROM entries_fts f WHERE " + m_bodyTest.sql + " AND +f.rowid IN (SELECT e.rowid FROM entries e"
+    return {"SELECT COUNT(*) FROM entries_fts_content c WHERE " + m_bodyTest.sql + " AND +c.id IN (SELECT e.rowid FROM entries e"
                 + m_countFilter.where() + ')',
             m_bodyTest.values + m_countFilter.values()};
 }
