@@ -222,10 +222,12 @@ std::optional<Statement> Fast::prescan(const LibraryQuery& query, const QString&
                          {SQLValue::text(ftsPhrase(text))}};
     // byte_instr and byte_instr_lower (core/sqlite/TextSearch) give what instr() and
     // instr(lower(),lower()) give, by a byte search. lower() changes ASCII letters only: without any in
-    // the text, a match in the lowered body is a match of the same bytes in the body itself.
+    // the text, a match in the lowered body is a match of the same bytes in the body itself. The bodies
+    // are read from the table where the full-text table keeps its columns (`id` its rowid, `c1` the
+    // body), in rowid order: the full-text table would copy every body once more on its way out.
     if (hasAsciiLetter(text))
-        return Statement{"SELECT rowid FROM entries_fts WHERE byte_instr_lower(body,?)>0", {SQLValue::text(text)}};
-    return Statement{"SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", {SQLValue::text(text)}};
+        return Statement{"SELECT id FROM entries_fts_content WHERE byte_instr_lower(c1,?)>0", {SQLValue::text(text)}};
+    return Statement{"SELECT id FROM entries_fts_content WHERE byte_instr(c1,?)>0", {SQLValue::text(text)}};
 }
 
 Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std::optional<QList<qint64>>& matches)
@@ -238,7 +240,7 @@ Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std
     std::optional<Statement> search;
     if (!text.isEmpty() && query.entryID) {
         search = isShortSearch(text)
-            ? Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND byte_instr_lower(f.body,?)>0)",
+            ? Statement{"EXISTS(SELECT 1 FROM entries_fts_content c WHERE c.id=e.rowid AND byte_instr_lower(c.c1,?)>0)",
                         {SQLValue::text(text)}}
             : Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND f.entries_fts MATCH ?)",
                         {SQLValue::text(ftsPhrase(text))}};
@@ -411,9 +413,7 @@ bool RowsFirst::applies(const LibraryQuery& query, const QString& text)
 
 RowsFirst::RowsFirst(const LibraryQuery& query, const QString& text, double now)
 {
-    // The same test of a body as the prescan's, on one row at a time (`c`) of the table where the
-    // full-text table keeps its columns (id, then c0 the entry id and c1 the body): read there, a body
-    // is not copied once more on its way out of the full-text table.
+    // The same test of a body as the prescan's, on one row at a time (`c`).
     m_bodyTest = hasAsciiLetter(text) ? Statement{"byte_instr_lower(c.c1,?)>0", {SQLValue::text(text)}}
                                       : Statement{"byte_instr(c.c1,?)>0", {SQLValue::text(text)}};
     const Statement exists{"EXISTS(SELECT 1 FROM entries_fts_content c WHERE c.id=e.rowid AND " + m_bodyTest.sql + ')',
