@@ -301,7 +301,8 @@ void reads(const BenchLibrary& library, Harness::Table& table)
 
     {
         // The steps of the short search's body scan, raw, each on a connection of its own: SQLite's
-        // instr, our byte search, and the byte search with the file read through a memory map.
+        // instr, our byte search, the byte search with the file read through a memory map, and the same
+        // on the table where the full-text table keeps the bodies (as a short search's count reads them).
         const QList<SQLValue> word{SQLValue::text(LibraryGenerator::shortWord())};
         const struct {
             const char* name;
@@ -311,6 +312,7 @@ void reads(const BenchLibrary& library, Harness::Table& table)
             {"body scan: instr, 2 characters", "SELECT rowid FROM entries_fts WHERE instr(body,?)>0", false},
             {"body scan: byte_instr", "SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", false},
             {"body scan: byte_instr, memory map", "SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", true},
+            {"body scan: byte_instr, memory map, content table", "SELECT id FROM entries_fts_content WHERE byte_instr(c1,?)>0", true},
         };
         for (const auto& step : steps) {
             RawDatabase own(library.libraryPath);

@@ -222,10 +222,12 @@ std::optional<Statement> Fast::prescan(const LibraryQuery& query, const QString&
                          {SQLValue::text(ftsPhrase(text))}};
     // byte_instr and byte_instr_lower (core/sqlite/TextSearch) give what instr() and
     // instr(lower(),lower()) give, by a byte search. lower() changes ASCII letters only: without any in
-    // the text, a match in the lowered body is a match of the same bytes in the body itself.
+    // the text, a match in the lowered body is a match of the same bytes in the body itself. The bodies
+    // are read from the table where the full-text table keeps its columns (`id` its rowid, `c1` the
+    // body), in rowid order: the full-text table would copy every body once more on its way out.
     if (hasAsciiLetter(text))
-        return Statement{"SELECT rowid FROM entries_fts WHERE byte_instr_lower(body,?)>0", {SQLValue::text(text)}};
-    return Statement{"SELECT rowid FROM entries_fts WHERE byte_instr(body,?)>0", {SQLValue::text(text)}};
+        return Statement{"SELECT id FROM entries_fts_content WHERE byte_instr_lower(c1,?)>0", {SQLValue::text(text)}};
+    return Statement{"SELECT id FROM entries_fts_content WHERE byte_instr(c1,?)>0", {SQLValue::text(text)}};
 }
 
 Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std::optional<QList<qint64>>& matches)
@@ -238,7 +240,7 @@ Fast::Fast(const LibraryQuery& query, const QString& text, double now, const std
     std::optional<Statement> search;
     if (!text.isEmpty() && query.entryID) {
         search = isShortSearch(text)
-            ? Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND byte_instr_lower(f.body,?)>0)",
+            ? Statement{"EXISTS(SELECT 1 FROM entries_fts_content c WHERE c.id=e.rowid AND byte_instr_lower(c.c1,?)>0)",
                         {SQLValue::text(text)}}
             : Statement{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND f.entries_fts MATCH ?)",
                         {SQLValue::text(ftsPhrase(text))}};
@@ -411,10 +413,10 @@ bool RowsFirst::applies(const LibraryQuery& query, const QString& text)
 
 RowsFirst::RowsFirst(const LibraryQuery& query, const QString& text, double now)
 {
-    // The same test of a body as the prescan's, on one full-text row at a time (`f`).
-    m_bodyTest = hasAsciiLetter(text) ? Statement{"byte_instr_lower(f.body,?)>0", {SQLValue::text(text)}}
-                                      : Statement{"byte_instr(f.body,?)>0", {SQLValue::text(text)}};
-    const Statement exists{"EXISTS(SELECT 1 FROM entries_fts f WHERE f.rowid=e.rowid AND " + m_bodyTest.sql + ')',
+    // The same test of a body as the prescan's, on one row at a time (`c`).
+    m_bodyTest = hasAsciiLetter(text) ? Statement{"byte_instr_lower(c.c1,?)>0", {SQLValue::text(text)}}
+                                      : Statement{"byte_instr(c.c1,?)>0", {SQLValue::text(text)}};
+    const Statement exists{"EXISTS(SELECT 1 FROM entries_fts_content c WHERE c.id=e.rowid AND " + m_bodyTest.sql + ')',
                            m_bodyTest.values};
     m_filter = filterOf(query, trashColumnTest(query), exists, now);
     m_countFilter = filterOf(query, trashColumnTest(query), std::nullopt, now);
@@ -446,9 +448,9 @@ Statement RowsFirst::count() const
     // keeps the rowid test from turning into one look-up per entry of that set). Every full-text row
     // belongs to an entry, so a list of every live entry needs only the smaller set of the trashed ones.
     if (m_liveOnly)
-        return {"SELECT COUNT(*) FROM entries_fts f WHERE " + m_bodyTest.sql + " AND +f.rowid NOT IN " + trashedRowids,
+        return {"SELECT COUNT(*) FROM entries_fts_content c WHERE " + m_bodyTest.sql + " AND +c.id NOT IN " + trashedRowids,
                 m_bodyTest.values};
-    return {"SELECT COUNT(*) FROM entries_fts f WHERE " + m_bodyTest.sql + " AND +f.rowid IN (SELECT e.rowid FROM entries e"
+    return {"SELECT COUNT(*) FROM entries_fts_content c WHERE " + m_bodyTest.sql + " AND +c.id IN (SELECT e.rowid FROM entries e"
                 + m_countFilter.where() + ')',
             m_bodyTest.values + m_countFilter.values()};
 }
