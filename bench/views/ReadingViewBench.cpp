@@ -13,7 +13,7 @@
 #include "app/AppModel.h"
 #include "ui/reading/EntryDetailView.h"
 #include "ui/reading/NoteCard.h"
-#include "ui/reading/NoteEditor.h"
+#include "ui/common/NoteEditor.h"
 #include "ui/reading/ReadingColumn.h"
 #include "ui/common/ClickableDisclosure.h"
 

@@ -3,7 +3,7 @@
 #include "ViewTestSupport.h"
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/editor/EntryEditor.h"
-#include "ui/reading/NoteEditor.h"
+#include "ui/common/NoteEditor.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>

@@ -7,7 +7,7 @@
 #include "core/model/EntryPatch.h"
 #include "ui/reading/EntryDetailView.h"
 #include "ui/reading/NoteCard.h"
-#include "ui/reading/NoteEditor.h"
+#include "ui/common/NoteEditor.h"
 #include "ui/reading/ReadingPaneHost.h"
 
 #include <QScrollArea>

@@ -9,7 +9,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ToastOverlay.h"
 #include "ui/sidebar/SidebarView.h"
-#include "ui/theme/QuietIconButton.h"
+#include "ui/common/QuietIconButton.h"
 
 #include <QAccessible>
 #include <QAction>

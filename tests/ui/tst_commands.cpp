@@ -1,5 +1,5 @@
 // The command table: titles, keys and the key texts that menus, tooltips and hints show.
-#include "ui/shell/Commands.h"
+#include "ui/common/Commands.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The chip flow layout: the arrangement rule, the layout over real widgets, and the chip itself.
 #include "ViewTestSupport.h"
 #include "ui/reading/ConceptChip.h"
-#include "ui/reading/ConceptFlowLayout.h"
+#include "ui/common/ConceptFlowLayout.h"
 
 #include <QSignalSpy>
 #include <QTest>

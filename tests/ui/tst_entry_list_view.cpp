@@ -14,8 +14,8 @@
 #include "ui/list/IndexListView.h"
 #include "ui/list/PathStrip.h"
 #include "ui/list/PathWindow.h"
-#include "ui/theme/QuietIconButton.h"
-#include "ui/theme/SymbolButton.h"
+#include "ui/common/QuietIconButton.h"
+#include "ui/common/SymbolButton.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>

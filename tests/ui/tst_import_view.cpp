@@ -4,8 +4,8 @@
 #include "ViewTestSupport.h"
 
 #include "app/OpenPathChooser.h"
+#include "ui/common/MossButton.h"
 #include "ui/common/TextBlock.h"
-#include "ui/theme/MossButton.h"
 #include "ui/tools/ImportEditor.h"
 #include "ui/tools/ImportView.h"
 

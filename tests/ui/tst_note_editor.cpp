@@ -2,7 +2,7 @@
 // input-method composition, read-only mode and plain-text pasting.
 #include "ViewTestSupport.h"
 #include "app/NoteDraftMachine.h"
-#include "ui/reading/NoteEditor.h"
+#include "ui/common/NoteEditor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,6 +5,7 @@
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/OneLineText.h"
+#include "ui/common/QuietIconButton.h"
 #include "ui/common/SelectableText.h"
 #include "ui/common/TextButton.h"
 #include "ui/reading/ConceptChip.h"
@@ -12,7 +13,6 @@
 #include "ui/reading/ReadingButtons.h"
 #include "ui/reading/ReadingColumn.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/theme/QuietIconButton.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,10 +1,10 @@
 // The relation picker of the entry editor: the debounced search, dropping stale results, failures, the
 // offered rows, adding and removing relations, the chip titles it knows and the ones it cannot.
 #include "EditorTestSupport.h"
+#include "ui/common/ConceptFlowLayout.h"
 #include "ui/editor/RelationCandidateRow.h"
 #include "ui/editor/RelationChip.h"
 #include "ui/editor/RelationPicker.h"
-#include "ui/reading/ConceptFlowLayout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

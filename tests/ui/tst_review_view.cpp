@@ -4,13 +4,13 @@
 #include "ViewTestSupport.h"
 
 #include "core/model/EntryPatch.h"
+#include "ui/common/MossButton.h"
+#include "ui/common/SectionTitle.h"
 #include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
 #include "ui/review/RatingButton.h"
 #include "ui/review/ReviewCard.h"
 #include "ui/review/ReviewView.h"
-#include "ui/theme/MossButton.h"
-#include "ui/theme/SectionTitle.h"
 #include "ui/theme/SymbolView.h"
 
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "ui/sidebar/CollectionRowDelegate.h"
 #include "ui/sidebar/NavRow.h"
 #include "ui/sidebar/SidebarView.h"
-#include "ui/theme/QuietIconButton.h"
-#include "ui/theme/SymbolButton.h"
+#include "ui/common/QuietIconButton.h"
+#include "ui/common/SymbolButton.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>

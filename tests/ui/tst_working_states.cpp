@@ -9,7 +9,7 @@
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/WorkingIndicator.h"
 #include "ui/list/EntryListView.h"
-#include "ui/theme/MossButton.h"
+#include "ui/common/MossButton.h"
 #include "ui/tools/ImportEditor.h"
 #include "ui/tools/ImportView.h"
 

@@ -13,7 +13,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ReadingRegion.h"
 #include "ui/shell/ToastOverlay.h"
-#include "ui/theme/MossButton.h"
+#include "ui/common/MossButton.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -7,7 +7,7 @@
 #include "ui/common/SearchField.h"
 #include "ui/list/EntryListView.h"
 #include "ui/list/IndexListView.h"
-#include "ui/reading/NoteEditor.h"
+#include "ui/common/NoteEditor.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SheetHost.h"

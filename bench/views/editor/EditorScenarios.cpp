@@ -5,8 +5,8 @@
 #include "app/AppModel.h"
 #include "core/store/DictionaryStore.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/NoteEditor.h"
 #include "ui/editor/EntryEditor.h"
-#include "ui/reading/NoteEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

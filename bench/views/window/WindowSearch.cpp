@@ -11,11 +11,11 @@
 #include "app/AppModel.h"
 #include "core/store/DictionaryStore.h"
 #include "ui/common/SearchField.h"
+#include "ui/common/SymbolButton.h"
 #include "ui/list/EntryListModel.h"
 #include "ui/list/EntryListView.h"
 #include "ui/list/IndexListView.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/theme/SymbolButton.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,9 +1,9 @@
 #include "ui/common/SearchField.h"
 
 #include "ui/common/PlainText.h"
+#include "ui/common/SymbolButton.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
-#include "ui/theme/SymbolButton.h"
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/ThemeColors.h"
 

@@ -1,7 +1,7 @@
 #include "ui/editor/EditorFields.h"
 
+#include "ui/common/NoteEditor.h"
 #include "ui/common/PlainText.h"
-#include "ui/reading/NoteEditor.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeColors.h"

@@ -3,6 +3,8 @@
 #include "app/AppModel.h"
 #include "core/support/TextRules.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/MossButton.h"
+#include "ui/common/NoteEditor.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RuleLine.h"
@@ -10,9 +12,7 @@
 #include "ui/editor/EditorFields.h"
 #include "ui/editor/KindPicker.h"
 #include "ui/editor/RelationPicker.h"
-#include "ui/reading/NoteEditor.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/MossButton.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeColors.h"
 

@@ -1,10 +1,10 @@
 #include "ui/editor/RelationPicker.h"
 
 #include "app/AppModel.h"
+#include "ui/common/ConceptFlowLayout.h"
 #include "ui/editor/EditorFields.h"
 #include "ui/editor/RelationCandidateRow.h"
 #include "ui/editor/RelationChip.h"
-#include "ui/reading/ConceptFlowLayout.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,18 +2,18 @@
 
 #include "app/AppModel.h"
 #include "app/LibraryFiles.h"
+#include "ui/common/Commands.h"
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
+#include "ui/common/QuietIconButton.h"
 #include "ui/common/SearchField.h"
 #include "ui/common/TextBlock.h"
 #include "ui/common/WorkingIndicator.h"
 #include "ui/list/EmptyTrashConfirmation.h"
 #include "ui/list/IndexListView.h"
 #include "ui/list/PathStrip.h"
-#include "ui/shell/Commands.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/QuietIconButton.h"
 #include "ui/theme/ThemeColors.h"
 
 #include <QHBoxLayout>

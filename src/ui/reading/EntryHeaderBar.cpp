@@ -1,15 +1,15 @@
 #include "ui/reading/EntryHeaderBar.h"
 
 #include "app/AppModel.h"
+#include "ui/common/Commands.h"
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/OneLineText.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/QuietIconButton.h"
 #include "ui/common/TextButton.h"
 #include "ui/reading/ColumnBlocks.h"
 #include "ui/reading/HeaderActions.h"
-#include "ui/shell/Commands.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/QuietIconButton.h"
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/ThemeColors.h"
 

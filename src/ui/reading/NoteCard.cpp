@@ -2,13 +2,13 @@
 
 #include "app/AppModel.h"
 #include "ui/common/ClickableDisclosure.h"
+#include "ui/common/NoteEditor.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/SectionTitle.h"
 #include "ui/common/SelectableText.h"
-#include "ui/reading/NoteEditor.h"
 #include "ui/reading/ReadingButtons.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
-#include "ui/theme/SectionTitle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "ui/review/ReviewCard.h"
 
+#include "ui/common/MossButton.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/RuleLine.h"
+#include "ui/common/SectionTitle.h"
 #include "ui/common/SelectableText.h"
 #include "ui/common/TextBlock.h"
 #include "ui/review/RatingButton.h"
 #include "ui/review/ReviewView.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/MossButton.h"
-#include "ui/theme/SectionTitle.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/SymbolView.h"
 

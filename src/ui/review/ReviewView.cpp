@@ -1,17 +1,17 @@
 #include "ui/review/ReviewView.h"
 
 #include "app/AppModel.h"
+#include "ui/common/MossButton.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/SymbolLabel.h"
 #include "ui/common/TextBlock.h"
 #include "ui/common/ThinScrollBar.h"
 #include "ui/review/ReviewCard.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/MossButton.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/ThemeColors.h"
-#include "ui/tools/SymbolLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

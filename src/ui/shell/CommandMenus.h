@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/Commands.h"
+#include "ui/common/Commands.h"
 
 #include <QHash>
 #include <QObject>

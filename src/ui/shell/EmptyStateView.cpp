@@ -1,9 +1,9 @@
 #include "ui/shell/EmptyStateView.h"
 
 #include "app/LibrarySection.h"
+#include "ui/common/MossButton.h"
 #include "ui/common/PlainText.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/MossButton.h"
 #include "ui/theme/SymbolView.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "ui/shell/ErrorAlert.h"
 
 #include "app/AppModel.h"
+#include "ui/common/MossButton.h"
 #include "ui/shell/AppIcon.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/MossButton.h"
 #include "ui/theme/ThemeColors.h"
 
 #include <QApplication>

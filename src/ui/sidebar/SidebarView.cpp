@@ -13,7 +13,7 @@
 #include "ui/sidebar/NavRow.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
-#include "ui/theme/QuietIconButton.h"
+#include "ui/common/QuietIconButton.h"
 #include "ui/theme/SymbolView.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/ThemeColors.h"

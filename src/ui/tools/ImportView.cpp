@@ -5,18 +5,18 @@
 #include "app/NoteFile.h"
 #include "app/OpenPathChooser.h"
 #include "core/io/LibraryImport.h"
+#include "ui/common/MossButton.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RoundedPanel.h"
 #include "ui/common/SelectableText.h"
+#include "ui/common/SymbolLabel.h"
 #include "ui/common/TextBlock.h"
 #include "ui/common/WorkingIndicator.h"
 #include "ui/theme/Fonts.h"
-#include "ui/theme/MossButton.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/ThemeColors.h"
 #include "ui/tools/ImportEditor.h"
-#include "ui/tools/SymbolLabel.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

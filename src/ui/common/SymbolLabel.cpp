@@ -1,4 +1,4 @@
-#include "ui/tools/SymbolLabel.h"
+#include "ui/common/SymbolLabel.h"
 
 #include "ui/common/PlainText.h"
 #include "ui/theme/Symbols.h"

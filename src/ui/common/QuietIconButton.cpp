@@ -1,4 +1,4 @@
-#include "ui/theme/QuietIconButton.h"
+#include "ui/common/QuietIconButton.h"
 
 #include "ui/common/FocusRing.h"
 #include "ui/common/PlainText.h"

@@ -1,4 +1,4 @@
-#include "ui/theme/SectionTitle.h"
+#include "ui/common/SectionTitle.h"
 
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"

@@ -1,4 +1,4 @@
-#include "ui/theme/MossButton.h"
+#include "ui/common/MossButton.h"
 
 #include "ui/common/FocusRing.h"
 #include "ui/common/PointingHand.h"

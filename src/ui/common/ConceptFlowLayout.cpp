@@ -1,4 +1,4 @@
-#include "ui/reading/ConceptFlowLayout.h"
+#include "ui/common/ConceptFlowLayout.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/theme/SymbolButton.h"
+#include "ui/common/SymbolButton.h"
 
 #include "ui/common/FocusRing.h"
 #include "ui/common/PlainText.h"

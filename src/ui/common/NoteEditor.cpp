@@ -1,4 +1,4 @@
-#include "ui/reading/NoteEditor.h"
+#include "ui/common/NoteEditor.h"
 
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"

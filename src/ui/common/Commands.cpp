@@ -1,4 +1,4 @@
-#include "ui/shell/Commands.h"
+#include "ui/common/Commands.h"
 
 #include <QHash>
 
