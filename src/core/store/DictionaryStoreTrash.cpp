@@ -34,8 +34,9 @@ QByteArray mayNamePurged(const QByteArray& column)
 }
 
 // The purged ids: the trashed entries, found through an index that leads with deleted_at (the
-// literal statement reads the whole table).
-const QByteArray trashedIDs = "SELECT id FROM entries WHERE rowid IN (SELECT rowid FROM entries WHERE deleted_at IS NOT NULL)";
+// literal statement alone reads the whole table).
+const QByteArray trashedIDs =
+    "SELECT id FROM entries WHERE deleted_at IS NOT NULL AND rowid IN (SELECT rowid FROM entries WHERE deleted_at IS NOT NULL)";
 
 // The function `namesPurged` for as long as it lives.
 class PurgedIDTest {
