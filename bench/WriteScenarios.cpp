@@ -236,13 +236,12 @@ void writes(const BenchLibrary& library, const QString& workFolder, Harness::Tab
             ours = Harness::onceMs([&] { purged = store.emptyTrash(QStringLiteral("desktop")); });
         }
         // The deletes as given, and with the remaining member rows set aside while the entries go (no
-        // foreign-key check then scans collection_entries) and the store's larger page cache, each on a
-        // fresh copy.
+        // foreign-key check then scans collection_entries) and a larger page cache, each on a fresh copy.
         const auto rawDeletes = [&](const QString& name, bool setAside) {
             const QString rawWork = copyOf(library.libraryPath, workFolder + name);
             RawDatabase raw(rawWork);
             if (setAside)
-                raw.exec("PRAGMA cache_size=-262144");  // the store's page cache while it empties the trash
+                raw.exec("PRAGMA cache_size=-262144");  // 256 MB
             const double ms = Harness::onceMs([&] {
                 raw.exec("BEGIN IMMEDIATE");
                 raw.rows("SELECT id FROM entries WHERE deleted_at IS NOT NULL");

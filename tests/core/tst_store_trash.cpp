@@ -175,6 +175,11 @@ private slots:
         QTest::newRow("search row written by another program") << QStringLiteral("UPDATE entries_fts SET body='other' WHERE id='A'");
         QTest::newRow("snapshot names a purged entry twice")
             << QStringLiteral(R"(UPDATE history SET snapshot=replace(snapshot,'"T"','"T","T"') WHERE entry_id='A')");
+        // The text before the related ids ends in an escaped backslash: the quote after it ends the text.
+        QTest::newRow("note ending in a backslash")
+            << QStringLiteral("UPDATE entries SET payload=replace(payload,'\"personalNote\":\"\"','\"personalNote\":\"x\\\\\"') "
+                              "WHERE id='A'; UPDATE history SET snapshot=replace(snapshot,'\"personalNote\":\"\"',"
+                              "'\"personalNote\":\"x\\\\\"') WHERE entry_id='A'");
     }
 
     void sameFileAsThePlainSteps()
@@ -193,13 +198,34 @@ private slots:
 
         DictionaryStore::Options options;
         options.clock = f.clock.clock();
-        QCOMPARE(f.library.open(f.clock)->emptyTrash(QStringLiteral("desktop")), 2);
-        QCOMPARE(DictionaryStore(copy, false, options).emptyTrashReadingEveryRow(QStringLiteral("desktop")), 2);
+        const QString actor = QStringLiteral("desktop");
+        // Twice on each store: B, related from A and listed in both collections, goes the second time.
+        const auto trashB = [&](DictionaryStore& store) { store.trash(QStringLiteral("B"), store.entry(QStringLiteral("B")).revision, actor); };
+        {
+            const std::unique_ptr<DictionaryStore> store = f.library.open(f.clock);
+            QCOMPARE(store->emptyTrash(actor), 2);
+            trashB(*store);
+            QCOMPARE(store->emptyTrash(actor), 1);
+        }
+        {
+            DictionaryStore store(copy, false, options);
+            QCOMPARE(store.emptyTrashReadingEveryRow(actor), 2);
+            trashB(store);
+            QCOMPARE(store.emptyTrashReadingEveryRow(actor), 1);
+        }
         TestSupport::OtherConnection fast(f.library.path());
         TestSupport::OtherConnection plain(copy);
         const QString dump = StoreTest::dump(fast.handle());
         QVERIFY(dump.contains(QStringLiteral("purge-relations")));
         QCOMPARE(dump, StoreTest::dump(plain.handle()));
+        // The search index holds the remaining bodies and nothing else: a text of every body finds
+        // the live entries alone.
+        fast.exec(QStringLiteral("INSERT INTO entries_fts(entries_fts) VALUES('integrity-check')"));
+        QStringList found;
+        for (const EntrySummary& entry : f.library.open(f.clock)->list(LibraryQuery::withText(QStringLiteral("一句话解释"), 60)).entries)
+            found.append(entry.id);
+        found.sort();
+        QCOMPARE(found, (QStringList{QStringLiteral("A"), QStringLiteral("L")}));
     }
 
     void failuresLeaveTheTrashFull_data()

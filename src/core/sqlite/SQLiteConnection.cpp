@@ -163,6 +163,49 @@ void SQLiteConnection::mapForScans()
     m_mapped = true;
 }
 
+namespace {
+
+using TextTest = std::function<bool(std::string_view)>;
+
+void textTestFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(text), std::size_t(sqlite3_value_bytes(argv[0])));
+    try {
+        sqlite3_result_int(context, (*static_cast<const TextTest*>(sqlite3_user_data(context)))(bytes) ? 1 : 0);
+    } catch (...) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+}
+
+void SQLiteConnection::defineTextTest(const char* name, std::function<bool(std::string_view)> test)
+{
+    if (!m_db)
+        throw LibraryError::database(message());
+    auto* owned = new TextTest(std::move(test));
+    // SQLite owns the copy from here on, also when the call fails.
+    const int result = sqlite3_create_function_v2(
+        m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, owned, textTestFunction, nullptr, nullptr,
+        [](void* function) { delete static_cast<TextTest*>(function); });
+    if (result != SQLITE_OK)
+        throw LibraryError::database(message());
+}
+
+void SQLiteConnection::removeTextTest(const char* name) noexcept
+{
+    if (m_db)
+        sqlite3_create_function_v2(m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+}
+
 qint64 SQLiteConnection::changes() const
 {
     return m_db ? sqlite3_changes64(m_db) : 0;

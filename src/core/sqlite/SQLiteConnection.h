@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,6 +53,12 @@ public:
     // slows the short reads of a newly opened library.
     void mapForScans();
     static constexpr qint64 mapSize = qint64(2) * 1024 * 1024 * 1024;
+
+    // Defines the SQL function `name`(X) for this connection's own statements (the schema, views and
+    // triggers cannot call it): 1 when `test` holds for X read as text, else 0; NULL for NULL. Until
+    // removeTextTest(name); statements prepared meanwhile are prepared again on their next use.
+    void defineTextTest(const char* name, std::function<bool(std::string_view)> test);
+    void removeTextTest(const char* name) noexcept;
 
     // Number of statements held in the cache (for tests).
     qsizetype cachedStatementCount() const { return m_statements.size(); }

@@ -3,15 +3,14 @@
 
 #include "core/model/LibraryError.h"
 #include "core/model/LibraryJSON.h"
+#include "core/sqlite/JsonTextSet.h"
 
 #include <QSet>
 
 #include <limits>
+#include <optional>
 
 namespace {
-
-// The page cache while emptying the trash, as SQLite counts it (negative: KiB).
-constexpr qint64 bulkCacheKiB = -256 * 1024;
 
 // The ids without the purged ones, in their order; true when any was removed.
 bool removePurged(QStringList& ids, const QSet<QString>& purged)
@@ -19,17 +18,41 @@ bool removePurged(QStringList& ids, const QSet<QString>& purged)
     return ids.removeIf([&purged](const QString& id) { return purged.contains(id); }) > 0;
 }
 
-// Whether the entry JSON in `column` may name an id of temp.purged_ids among its related ids. A
-// text stored as the store writes it (valid JSON with an array at content.relatedIDs) is a candidate
-// when any text value in it, under any key, is a purged id: the decoder takes the last of two members
-// with one name where SQLite's paths take the first, so only the whole tree tells. Any other text is
-// read as a candidate, so that the decoder reports what it cannot read.
+// The SQL function that tells whether a JSON text holds a purged id as a string value (JsonTextSet),
+// defined on the connection while the trash is emptied.
+constexpr char namesPurged[] = "names_purged";
+
+// Whether the entry JSON in `column` may name a purged id among its related ids. A text stored as the
+// store writes it (valid JSON with an array at content.relatedIDs) is a candidate when any text value
+// in it, under any key, is a purged id: the decoder takes the last of two members with one name where
+// SQLite's paths take the first, so only the whole text tells. Any other text is read as a
+// candidate, so that the decoder reports what it cannot read.
 QByteArray mayNamePurged(const QByteArray& column)
 {
-    return "CASE WHEN json_valid(" + column + ") AND json_type(" + column + ",'$.content.relatedIDs')='array' "
-        "THEN EXISTS(SELECT 1 FROM json_tree(" + column + ") t "
-        "WHERE t.type='text' AND t.atom IN (SELECT id FROM temp.purged_ids)) ELSE 1 END";
+    return "CASE WHEN json_valid(" + column + ") AND json_type(" + column + ",'$.content.relatedIDs')='array' THEN "
+        + namesPurged + "(" + column + ") ELSE 1 END";
 }
+
+// The purged ids: the trashed entries, found through an index that leads with deleted_at (the
+// literal statement alone reads the whole table).
+const QByteArray trashedIDs =
+    "SELECT id FROM entries WHERE deleted_at IS NOT NULL AND rowid IN (SELECT rowid FROM entries WHERE deleted_at IS NOT NULL)";
+
+// The function `namesPurged` for as long as it lives.
+class PurgedIDTest {
+public:
+    PurgedIDTest(SQLiteConnection& db, const QSet<QByteArray>& ids)
+        : m_db(db)
+    {
+        m_db.defineTextTest(namesPurged, [set = JsonTextSet(ids)](std::string_view json) { return set.foundIn(json); });
+    }
+    ~PurgedIDTest() { m_db.removeTextTest(namesPurged); }
+    PurgedIDTest(const PurgedIDTest&) = delete;
+    PurgedIDTest& operator=(const PurgedIDTest&) = delete;
+
+private:
+    SQLiteConnection& m_db;
+};
 
 // Deletes the trashed entries, once no member row names one.
 //
@@ -73,20 +96,8 @@ qint64 cursorOf(const SQLRow& row, QByteArrayView column)
 
 qint64 DictionaryStore::emptyTrash(const QString& actor)
 {
-    // The transaction rewrites a large part of a big library: with the usual page cache its pages
-    // would spill to the log and be read back from it, page by page. A larger cache for this call only.
-    std::lock_guard guard(m_lock);
-    m_db->execute("PRAGMA cache_size=" + QByteArray::number(bulkCacheKiB));
-    struct Restore {
-        SQLiteConnection& db;
-        ~Restore()
-        {
-            try {
-                db.execute("PRAGMA cache_size=" + QByteArray::number(SQLiteConnection::cacheKiB));
-            } catch (...) {
-            }
-        }
-    } restore{*m_db};
+    // The usual page cache: a larger one made the call slower, its pages allocated afresh on every
+    // call while the passes read far more of the file than any cache holds.
     return emptyTrashSteps(actor, false);
 }
 
@@ -99,17 +110,26 @@ qint64 DictionaryStore::emptyTrashSteps(const QString& actor, bool everyRow)
 {
     // Which rows the passes below decode: with `everyRow`, all of them.
     const auto mayName = [everyRow](const QByteArray& column) { return everyRow ? QByteArray("1") : mayNamePurged(column); };
+    // The purged ids in the deletes: with `everyRow` as the literal subquery, otherwise from the
+    // temporary table (the subquery would read the whole of entries once more for each delete).
+    const QByteArray purgedIDs = everyRow ? "(SELECT id FROM entries WHERE deleted_at IS NOT NULL)" : "(SELECT id FROM temp.purged_ids)";
     return withWriteTransaction([&]() -> qint64 {
         QSet<QString> purged;
-        for (const SQLRow& row : m_db->rows("SELECT id FROM entries WHERE deleted_at IS NOT NULL"))
+        QSet<QByteArray> purgedBytes;
+        for (const SQLRow& row : m_db->rows(everyRow ? "SELECT id FROM entries WHERE deleted_at IS NOT NULL" : trashedIDs)) {
             purged.insert(row.text("id"));
+            purgedBytes.insert(row.bytes("id").value_or(QByteArray()));
+        }
         if (purged.isEmpty())
             return 0;
 
-        // The purged ids for the statements below, which find the texts that name one of them.
-        m_db->execute("CREATE TEMP TABLE IF NOT EXISTS purged_ids(id TEXT PRIMARY KEY) WITHOUT ROWID");
-        m_db->execute("DELETE FROM temp.purged_ids");
-        m_db->execute("INSERT INTO temp.purged_ids SELECT id FROM entries WHERE deleted_at IS NOT NULL");
+        std::optional<PurgedIDTest> test;
+        if (!everyRow) {
+            m_db->execute("CREATE TEMP TABLE IF NOT EXISTS purged_ids(id TEXT PRIMARY KEY) WITHOUT ROWID");
+            m_db->execute("DELETE FROM temp.purged_ids");
+            m_db->execute("INSERT INTO temp.purged_ids " + trashedIDs);
+            test.emplace(*m_db, purgedBytes);
+        }
 
         // Live entries, those that may name a purged entry. Each page is read completely before any of
         // its entries is written back.
@@ -141,7 +161,7 @@ qint64 DictionaryStore::emptyTrashSteps(const QString& actor, bool everyRow)
                 saveCollection(collection);
         }
 
-        m_db->execute("DELETE FROM history WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
+        m_db->execute("DELETE FROM history WHERE entry_id IN " + purgedIDs);
 
         for (qint64 cursor = 0;;) {
             const QList<SQLRow> page = m_db->rows(
@@ -159,14 +179,14 @@ qint64 DictionaryStore::emptyTrashSteps(const QString& actor, bool everyRow)
             }
         }
 
-        m_db->execute("DELETE FROM entries_fts WHERE id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
-        m_db->execute(
-            "DELETE FROM collection_entries WHERE entry_id IN (SELECT id FROM entries WHERE deleted_at IS NOT NULL)");
-        if (everyRow)
+        m_db->execute("DELETE FROM entries_fts WHERE id IN " + purgedIDs);
+        m_db->execute("DELETE FROM collection_entries WHERE entry_id IN " + purgedIDs);
+        if (everyRow) {
             m_db->execute("DELETE FROM entries WHERE deleted_at IS NOT NULL");
-        else
+        } else {
             deletePurgedEntries(*m_db);
-        m_db->execute("DELETE FROM temp.purged_ids");
+            m_db->execute("DELETE FROM temp.purged_ids");
+        }
         return qint64(purged.size());
     });
 }
