@@ -40,9 +40,6 @@ void AppModel::openLibrary(std::shared_ptr<DictionaryStore> previous, std::funct
         }
         m_store = *opened.value;
         m_reopening = false;
-        // From the start: reading every body once takes longer than the rest of start-up, and it holds
-        // the store for a few milliseconds at a time only.
-        warmUpSearch();
         const std::shared_ptr<DictionaryStore> store = m_store;
         background<qint64>(this, [store] { return store->dataVersion(); }, [this, done, store](Outcome<qint64> version) {
             if (!version.succeeded()) {
@@ -94,13 +91,16 @@ void AppModel::finishStartup(const QString& libraryID, const std::function<void(
     saveReadingState();
     updateVisibleCollections();
     assign(m_ready, true, &AppModel::readyChanged);
-    reloadSection([done] { finish(done); });
+    reloadSection([this, done] {
+        warmUpSearch();
+        finish(done);
+    });
 }
 
 void AppModel::warmUpSearch()
 {
-    // What the first short search would pay for (the first touch of every body) is paid in the
-    // background, a piece at a time, giving way to every other store call.
+    // Once the first page is on show, what the first short search would pay for (the first touch of
+    // every body) is paid in the background, a piece at a time, giving way to every other store call.
     const std::shared_ptr<DictionaryStore> store = m_store;
     const std::shared_ptr<std::atomic<bool>> closing = m_closing;
     if (!store)
