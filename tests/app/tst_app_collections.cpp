@@ -77,7 +77,7 @@ private slots:
         fixture.settings().remove(fixture.settingsKey());
         model.setCollectionOrder(CollectionOrder::RecentlyRead);
         QCOMPARE(titlesOf(model.visibleCollections()), QStringList{u"Beta"_qs});
-        QVERIFY(fixture.settings().contains(fixture.settingsKey()));
+        QVERIFY(fixture.writtenSettings().contains(fixture.settingsKey()));
         QCOMPARE(fixture.savedState().collectionOrder, CollectionOrder::RecentlyRead);
 
         model.setCollectionSearch(QString());

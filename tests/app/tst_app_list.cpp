@@ -218,7 +218,7 @@ private slots:
         QTRY_VERIFY(model.selectedEntry().has_value());
         model.setReadingMode(true);
         idle(settleMs);
-        const QVariant record = fixture.settings().value(fixture.settingsKey());
+        const QVariant record = fixture.writtenSettings().value(fixture.settingsKey());
         const std::optional<QString> selected = model.selectedID();
 
         LoadCounter loads(model);
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(model.selectedID(), selected);
         QVERIFY(model.selectedEntry().has_value());
         QVERIFY(model.isReadingMode());
-        QCOMPARE(fixture.settings().value(fixture.settingsKey()), record);
+        QCOMPARE(fixture.writtenSettings().value(fixture.settingsKey()), record);
     }
 
     // A new section clears the selection at once and ends reading mode only in review and trash.

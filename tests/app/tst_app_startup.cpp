@@ -25,6 +25,32 @@ void moveToTrash(DictionaryStore& store, const QString& id)
     store.trash(id, store.entry(id).revision, u"mcp"_qs);
 }
 
+// The record as the settings file on disk holds it. Another QSettings of this process would share the
+// unsynced values; a copy of the file shows what is on disk.
+ReadingWorkspaceState stateOnDisk(ModelFixture& fixture)
+{
+    const QString copy = fixture.settings().fileName() + u".copy"_qs;
+    QFile::remove(copy);
+    if (!QFile::copy(fixture.settings().fileName(), copy))
+        return {};
+    QSettings onDisk(copy, QSettings::IniFormat);
+    return ReadingWorkspacePreferences(&onDisk, fixture.direct().libraryIdentifier()).load();
+}
+
+// Counts the requests a settings object gets to write its file: it writes on the thread it belongs to.
+class WriteRequests : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }
 
 class AppStartupTest : public QObject {
@@ -340,15 +366,32 @@ private slots:
         model.recordReadingPosition(ReadingPosition(321.5, true, false, fixture.clock().now()), ids.at(1), u"all"_qs);
         model.prepareForQuit();
 
-        // Another QSettings of this process would share the unsynced values; a copy of the file
-        // shows what is on disk.
-        const QString copy = fixture.settings().fileName() + u".copy"_qs;
-        QVERIFY(QFile::copy(fixture.settings().fileName(), copy));
-        QSettings onDisk(copy, QSettings::IniFormat);
-        ReadingWorkspacePreferences preferences(&onDisk, fixture.direct().libraryIdentifier());
-        const ReadingWorkspaceState state = preferences.load();
+        const ReadingWorkspaceState state = stateOnDisk(fixture);
         QCOMPARE(state.positions.value(u"all"_qs).value(ids.at(1)).offset, 321.5);
         QCOMPARE(state.selectedEntries.value(u"all"_qs), *first.id);
+    }
+
+    // Every change of the workspace reaches the disk within moments, without waiting for the quit (so
+    // that it survives a crash), but the file is never written on the main thread, where a write can
+    // hold up a search for a tenth of a second: the main thread's settings are never asked to write.
+    void changesReachTheDiskWrittenOffTheMainThread()
+    {
+        ModelFixture fixture;
+        const QStringList ids = addEntries(fixture.direct(), 3);
+        WriteRequests requests;
+        fixture.settings().installEventFilter(&requests);
+        AppModel& model = fixture.start();
+        QTRY_COMPARE(stateOnDisk(fixture).selectedEntries.value(u"all"_qs), ids.first());
+
+        model.select(ids.at(2));
+        QTRY_COMPARE(stateOnDisk(fixture).selectedEntries.value(u"all"_qs), ids.at(2));
+        model.recordReadingPosition(ReadingPosition(88, false, false, fixture.clock().now()), ids.at(2), u"all"_qs);
+        QTRY_COMPARE(stateOnDisk(fixture).positions.value(u"all"_qs).value(ids.at(2)).offset, 88.0);
+        model.setCollectionOrder(CollectionOrder::Title);
+        QTRY_COMPARE(stateOnDisk(fixture).collectionOrder, CollectionOrder::Title);
+        QCOMPARE(requests.count, 0);
+        // The model's own view of the record agrees.
+        QCOMPARE(fixture.savedState().collectionOrder, CollectionOrder::Title);
     }
 };
 

@@ -56,6 +56,8 @@ private slots:
         ReadingWorkspacePreferences preferences(m_settings.get(), libraryID);
         QCOMPARE(preferences.key(), key);
         preferences.save(sampleState());
+        // The record reaches the settings on a writer thread.
+        preferences.sync();
         QCOMPARE(m_settings->allKeys(), QStringList{key});
         QCOMPARE(m_settings->value(key).typeId(), int(QMetaType::QByteArray));
     }
@@ -146,6 +148,7 @@ private slots:
         QFETCH(double, number);
         ReadingWorkspacePreferences preferences(m_settings.get(), libraryID);
         preferences.save(sampleState());
+        preferences.sync();
         const QByteArray before = m_settings->value(key).toByteArray();
 
         ReadingWorkspaceState broken = sampleState();
@@ -158,6 +161,7 @@ private slots:
         else
             broken.lastRead.insert(QStringLiteral("c1"), number);
         preferences.save(broken);
+        preferences.sync();
 
         QCOMPARE(m_settings->value(key).toByteArray(), before);
         QVERIFY(!before.contains("null"));

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/AppModel.h"
+#include "core/workspace/SettingsWriter.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,6 +45,12 @@ public:
     TestSupport::FakeClock& clock() { return m_clock; }
     const TestSupport::TemporaryLibrary& library() const { return m_library; }
     QSettings& settings() { return m_settings; }
+    // The settings once every record handed to the settings writer is in them.
+    QSettings& writtenSettings()
+    {
+        SettingsWriter::waitUntilWritten();
+        return m_settings;
+    }
     void setActive(bool active) { *m_active = active; }
 
     // Makes the model (once) and, unless told otherwise, waits for its start-up to finish.

@@ -90,9 +90,9 @@ public:
     // soon as they are read, before the count; it is called at most once, with the rows returned.
     EntryPage list(const LibraryQuery& query, const std::function<void(PageRows)>& rows);
     // Reads every body once through the memory map that searches too short for the full-text index read
-    // through, a few hundred bodies at a time, each piece under the lock, so that the first such search
-    // of the process does not pay for the first touch of every page. Returns when done, or early once
-    // `stop` answers true. Reads nothing else.
+    // through, a few milliseconds of reading per hold of the lock, so that the first such search of the
+    // process does not pay for the first touch of every page. Returns when done, or early once `stop`
+    // answers true. Reads nothing else.
     void warmUpBodyScans(const std::function<bool()>& stop);
     QList<ReadingCollection> collections(bool includeTrash);
     LibraryStats stats();

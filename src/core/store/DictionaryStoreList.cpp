@@ -36,26 +36,36 @@ EntryPage DictionaryStore::list(const LibraryQuery& query, const std::function<v
 
 void DictionaryStore::warmUpBodyScans(const std::function<bool()>& stop)
 {
-    constexpr qint64 piece = 200;
+    // A few milliseconds of reading per hold of the lock: a list arriving meanwhile waits no longer,
+    // and the whole read ends within a second or two of the start.
+    constexpr qint64 piece = 100;
+    constexpr auto hold = std::chrono::milliseconds(3);
     qint64 after = 0;
     while (!stop()) {
-        std::optional<qint64> last;
+        bool done = false;
         {
             std::lock_guard guard(m_lock);
             m_db->mapForScans();
-            last = withReadTransaction([&] {
-                // The bodies are read where the full-text table keeps them, its content table, by ranges of
-                // rowids (the full-text table itself would scan from its start every time).
-                const QList<SQLRow> rows = m_db->rows(
-                    "SELECT max(id) AS last FROM (SELECT id FROM entries_fts_content WHERE id>? AND length(c1)>=0 ORDER BY id LIMIT ?)",
-                    {SQLValue::integer(after), SQLValue::integer(piece)});
-                return rows.isEmpty() ? std::nullopt : ListStatements::integerValue(rows.first(), "last");
-            });
+            const auto until = std::chrono::steady_clock::now() + hold;
+            do {
+                const std::optional<qint64> last = withReadTransaction([&] {
+                    // The bodies are read where the full-text table keeps them, its content table, by
+                    // ranges of rowids (the full-text table itself would scan from its start every time).
+                    // A body as bytes is copied out of its pages and not decoded (length() of text would
+                    // count its characters).
+                    const QList<SQLRow> rows = m_db->rows("SELECT max(id) AS last FROM (SELECT id FROM entries_fts_content "
+                                                          "WHERE id>? AND length(CAST(c1 AS BLOB))>=0 ORDER BY id LIMIT ?)",
+                                                          {SQLValue::integer(after), SQLValue::integer(piece)});
+                    return rows.isEmpty() ? std::nullopt : ListStatements::integerValue(rows.first(), "last");
+                });
+                done = !last;
+                if (last)
+                    after = *last;
+            } while (!done && std::chrono::steady_clock::now() < until);
         }
-        if (!last)
+        if (done)
             return;
-        after = *last;
-        // Between pieces any other call takes the lock first.
+        // Between holds any other call takes the lock first.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

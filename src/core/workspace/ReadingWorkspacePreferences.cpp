@@ -1,6 +1,7 @@
 #include "core/workspace/ReadingWorkspacePreferences.h"
 
 #include "core/model/LibraryJSON.h"
+#include "core/workspace/SettingsWriter.h"
 
 #include <QJsonDocument>
 #include <QSettings>
@@ -34,8 +35,14 @@ ReadingWorkspacePreferences::ReadingWorkspacePreferences(QSettings* defaults, co
 {
 }
 
+ReadingWorkspacePreferences::~ReadingWorkspacePreferences()
+{
+    SettingsWriter::waitUntilWritten();
+}
+
 ReadingWorkspaceState ReadingWorkspacePreferences::load() const
 {
+    SettingsWriter::waitUntilWritten();
     const QVariant value = m_defaults->value(m_key);
     if (value.typeId() != QMetaType::QByteArray)
         return {};
@@ -50,10 +57,14 @@ void ReadingWorkspacePreferences::save(const ReadingWorkspaceState& state)
 {
     if (!isEncodable(state))
         return;
-    m_defaults->setValue(m_key, QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact));
+    // Not through `m_defaults`: the object writes its file on the thread it belongs to, the main
+    // thread, a moment after each change.
+    SettingsWriter::write(m_defaults->fileName(), m_defaults->format(), m_key,
+                          QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact));
 }
 
 void ReadingWorkspacePreferences::sync()
 {
+    SettingsWriter::waitUntilWritten();
     m_defaults->sync();
 }

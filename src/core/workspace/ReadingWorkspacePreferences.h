@@ -8,11 +8,15 @@ class QSettings;
 
 // Keeps one library's reading-workspace state in the application settings, as the UTF-8 bytes of
 // its JSON under "reading-workspace-v1." + the library id. Neither operation reports a failure.
-// Used on the main thread; QSettings itself may be shared between threads.
+// Used on the main thread; the settings file is written on a thread of its own (SettingsWriter).
 class ReadingWorkspacePreferences {
 public:
     // `defaults` is not owned and must outlive this object.
     ReadingWorkspacePreferences(QSettings* defaults, const QString& libraryID);
+    // Waits for the records still being written.
+    ~ReadingWorkspacePreferences();
+    ReadingWorkspacePreferences(const ReadingWorkspacePreferences&) = delete;
+    ReadingWorkspacePreferences& operator=(const ReadingWorkspacePreferences&) = delete;
 
     const QString& key() const { return m_key; }
 
@@ -20,9 +24,11 @@ public:
     // string, or when it does not decode.
     ReadingWorkspaceState load() const;
     // Replaces the record. A state holding a non-finite number is not stored, and the earlier
-    // record stays.
+    // record stays. The settings file is written in the background within moments; `load()` and
+    // `sync()` wait for it.
     void save(const ReadingWorkspaceState& state);
-    // Writes pending changes to disk; the application calls it after the last save at quit.
+    // Writes pending changes to disk, the records being written first; the application calls it
+    // after the last save at quit.
     void sync();
 
 private:
