@@ -130,7 +130,7 @@ int main(int argc, char** argv)
 
     // Builds a pane for the selected entry, with "再深一层" open, and lays it out.
     auto buildPane = [&] {
-        auto* pane = new EntryDetailView(model, *model.selectedEntry(), QStringLiteral("all"), {}, &window);
+        auto* pane = new EntryDetailView(model, *model.selectedEntry(), QStringLiteral("all"), &window);
         pane->column()->deeperDisclosure()->setExpanded(true);
         layout->addWidget(pane);
         pane->setGeometry(window.rect());

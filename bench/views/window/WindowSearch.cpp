@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -176,10 +177,11 @@ private:
     double m_count = -1;
 };
 
-// Beats every millisecond while running and keeps the longest gap between two beats.
+// Beats every millisecond while running and keeps the longest gap between two beats, with what the
+// application delivered in it.
 class Heartbeat {
 public:
-    Heartbeat()
+    explicit Heartbeat(WatchedApplication& application) : m_application(application)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
@@ -189,6 +191,8 @@ public:
     void start()
     {
         m_longest = 0;
+        m_longestDelivered.clear();
+        m_application.takeDelivered();
         m_last = elapsedMs(m_clock);
         m_timer.start();
     }
@@ -203,10 +207,20 @@ private:
     void beat()
     {
         const double now = elapsedMs(m_clock);
-        m_longest = std::max(m_longest, now - m_last);
+        const QString delivered = m_application.takeDelivered();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestDelivered = delivered;
+        }
         m_last = now;
     }
 
+public:
+    const QString& longestDelivered() const { return m_longestDelivered; }
+
+private:
+    WatchedApplication& m_application;
+    QString m_longestDelivered;
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_last = 0;
@@ -224,7 +238,8 @@ class SearchSession {
 public:
     SearchSession(WatchedApplication& application, const QString& library, QSettings& settings,
                   const QHash<QString, Expected>& expected)
-        : m_application(application), m_run(library, settings), m_expected(expected), m_clock(m_run.column)
+        : m_application(application), m_run(library, settings), m_expected(expected), m_clock(m_run.column),
+          m_heartbeat(application)
     {
         application.installEventFilter(&m_clock);
         m_run.show();
@@ -250,7 +265,7 @@ public:
         Sample sample = m_clock.sample();
         sample.stallMs = m_heartbeat.stop();
         m_application.watch(false);
-        sample.stallEvent = m_application.longestEvent();
+        sample.stallEvent = m_application.longestEvent() + QStringLiteral("; in the longest gap: ") + m_heartbeat.longestDelivered();
         m_clock.disarm();
         if (!shown) {
             std::fprintf(stderr, "the window never showed the result of \"%s\"\n", qPrintable(text));
@@ -346,11 +361,32 @@ bool WatchedApplication::notify(QObject* receiver, QEvent* event)
     const bool result = QApplication::notify(receiver, event);
     --m_depth;
     const double ms = elapsedMs(clock);
+    Delivered& kind = m_delivered[QStringLiteral("%1 to %2").arg(int(event->type())).arg(QString::fromLatin1(className))];
+    ++kind.count;
+    kind.ms += ms;
     if (ms > m_longestMs) {
         m_longestMs = ms;
         m_longestEvent = QStringLiteral("%1 ms, event %2 to %3").arg(ms, 0, 'f', 1).arg(int(event->type())).arg(QString::fromLatin1(className));
     }
     return result;
+}
+
+QString WatchedApplication::takeDelivered()
+{
+    QList<std::pair<QString, Delivered>> kinds;
+    double total = 0;
+    int count = 0;
+    for (auto kind = m_delivered.cbegin(); kind != m_delivered.cend(); ++kind) {
+        kinds.append({kind.key(), *kind});
+        total += kind->ms;
+        count += kind->count;
+    }
+    m_delivered.clear();
+    std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+    QString text = QStringLiteral("%1 events in %2 ms").arg(count).arg(total, 0, 'f', 1);
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, kinds.size()); ++i)
+        text += QStringLiteral(", %1 × event %2 %3 ms").arg(kinds[i].second.count).arg(kinds[i].first).arg(kinds[i].second.ms, 0, 'f', 1);
+    return text;
 }
 
 void WatchedApplication::watch(bool on)

@@ -3,6 +3,7 @@
 #include "Harness.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QString>
 
 // The application, with the longest single event delivery on the main thread while asked to watch:
@@ -16,12 +17,20 @@ public:
     void watch(bool on);
     double longestMs() const { return m_longestMs; }
     const QString& longestEvent() const { return m_longestEvent; }
+    // What the main thread delivered since the last call: the three event kinds that took longest in
+    // all, with their numbers and times, and the time they took together; then starts afresh.
+    QString takeDelivered();
 
 private:
     int m_depth = 0;
     bool m_watching = false;
     double m_longestMs = 0;
     QString m_longestEvent;
+    struct Delivered {
+        int count = 0;
+        double ms = 0;
+    };
+    QHash<QString, Delivered> m_delivered;
 };
 
 // Types searches into the search field of the real window on `library` (a copy it may write to) and
