@@ -87,6 +87,7 @@ private Q_SLOTS:
         bool refreshed = false;
         model.refreshLibrary([&] { refreshed = true; });
         QVERIFY(ModelFixture::wait(refreshed));
+        QVERIFY2(model.store(), qPrintable(model.error().value_or(QString())));
         QVERIFY(model.store()->pathNamesOpenedFile());
         QCOMPARE(model.stats().entries, swap == Swap::Replaced ? otherEntries : 0);
         QCOMPARE(model.total(), swap == Swap::Replaced ? otherEntries : 0);

@@ -1,6 +1,7 @@
 // The library file replaced, moved or deleted under an open store, as sync tools and users do: no
 // change reaches any file, the refusal says why, and what the store leaves behind, whether it closes
 // or is killed, never damages the file now at the path (nor the one that was moved away).
+#include "StatementHook.h"
 #include "TestSupport.h"
 
 #include "core/model/LibraryError.h"
@@ -286,6 +287,33 @@ private Q_SLOTS:
         QCOMPARE(outcome([&] { store->entry(created.id); }), gone);
         store.reset();
         QCOMPARE(library.open()->entry(created.id).revision, created.revision);
+    }
+
+    // A swap that lands between the store's last look at the path and its commit: the committed page
+    // goes to the log beside the path, and must not stay there for the file now at the path.
+    void swapDuringACommitLeavesTheNewFileWhole()
+    {
+        TestSupport::TemporaryLibrary library;
+        const QString copy = library.folder() + QStringLiteral("/copy.sqlite");
+        makeLibrary(copy, otherEntries);
+        TestSupport::StatementHook::install();
+        auto store = library.open();
+        const Entry created = store->create(TestSupport::draft(QStringLiteral("熵")), QStringLiteral("desktop"));
+        {
+            TestSupport::StatementHook hook("UPDATE entries SET opened_at", [&] {
+                QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(library.path()).constData()) == 0);
+            });
+            try {
+                store->markOpened(created.id);
+            } catch (const LibraryError&) {
+            }
+            QVERIFY(hook.fired());
+        }
+        store.reset();
+
+        TestSupport::OtherConnection file(library.path());
+        QCOMPARE(file.text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM entries")), qint64(otherEntries));
     }
 };
 

@@ -101,6 +101,18 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         // A page cache that holds the indexes of a large library (SQLite's default is 2 MB): list
         // queries walk them, and bulk writes update the full-text index through them.
         execute("PRAGMA cache_size=" + QByteArray::number(cacheKiB));
+        m_pageSize = scalar("PRAGMA page_size");
+        // Counts the log's frames after each commit, and checkpoints from 1,000 frames on as SQLite's
+        // own hook (which this one replaces) does.
+        sqlite3_wal_hook(
+            m_db,
+            [](void* frames, sqlite3* db, const char* name, int count) {
+                *static_cast<int*>(frames) = count;
+                if (count >= 1000)
+                    sqlite3_wal_checkpoint(db, name);
+                return SQLITE_OK;
+            },
+            &m_logFrames);
     } catch (...) {
         close();
         throw;
@@ -144,6 +156,21 @@ void SQLiteConnection::truncateLog() noexcept
     sqlite3_busy_timeout(m_db, 0);
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+}
+
+void SQLiteConnection::truncateOwnLog() noexcept
+{
+    if (!m_db || m_file.isEmpty())
+        return;
+    // A log header and this connection's frames, and nothing after them: no other program has
+    // written to the log since this connection's last commit.
+    constexpr qint64 logHeader = 32, frameHeader = 24;
+    const qint64 own = m_logFrames ? logHeader + m_logFrames * (frameHeader + m_pageSize) : logHeader;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::path((m_file + QStringLiteral("-wal")).toStdString()), error);
+    if (error || qint64(size) > own)
+        return;
+    truncateLog();
 }
 
 QString SQLiteConnection::message() const

@@ -77,6 +77,11 @@ public:
     // stand at the path. Where another connection (the agent server) is reading or writing, the
     // checkpoint stops where it must and a later one finishes the work. Never throws.
     void truncateLog() noexcept;
+    // The same, after the path has come to name another file during a change of this connection: only
+    // when the log beside the path holds nothing but what this connection committed, which then goes
+    // into this connection's own file and not into the one now at the path. A log that another program
+    // has written to since is left alone. Never throws.
+    void truncateOwnLog() noexcept;
     // Finalizes the statements and closes the handle (an open transaction is rolled back); later calls
     // fail with `reason`, or "词库连接已关闭" when it is empty. When the path no longer names the opened
     // file, SQLite neither checkpoints nor deletes the log on the way out: the log beside the path may
@@ -97,4 +102,7 @@ private:
     QString m_closedReason;
     QHash<QByteArray, sqlite3_stmt*> m_statements;
     bool m_mapped = false;
+    // Frames in the log after this connection's last commit, and the size of one page.
+    int m_logFrames = 0;
+    qint64 m_pageSize = 0;
 };

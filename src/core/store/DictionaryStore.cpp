@@ -206,12 +206,15 @@ void DictionaryStore::requireOpenedFile()
 void DictionaryStore::afterChange() noexcept
 {
     // After every change the log is emptied, so that no committed page of this file waits in it when
-    // another file comes to stand at the path (SQLite would apply it there). Never when that has
-    // happened already: the log may then hold the new file's pages.
-    if (m_db->pathNamesOpenedFile())
+    // another file comes to stand at the path (SQLite would apply it there). When that has happened
+    // already, during this change, the page this change committed is in the log all the same: it is
+    // given to this store's own file, unless the log may hold the new file's pages too.
+    if (m_db->pathNamesOpenedFile()) {
         m_db->truncateLog();
-    else
-        m_db->close(fileGone().description());
+        return;
+    }
+    m_db->truncateOwnLog();
+    m_db->close(fileGone().description());
 }
 
 void DictionaryStore::close()
