@@ -18,6 +18,15 @@ double onceMs(const std::function<void()>& body)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
 double medianMs(const std::function<void()>& body, int minimum, int maximum, double budgetMs)
 {
     body();
@@ -26,20 +35,7 @@ double medianMs(const std::function<void()>& body, int minimum, int maximum, dou
     total.start();
     while (times.size() < maximum && (times.size() < minimum || double(total.elapsed()) < budgetMs))
         times.append(onceMs(body));
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
-
-namespace {
-
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
-
+    return median(times);
 }
 
 std::pair<double, double> medianMsInterleaved(const std::function<void()>& a, const std::function<void()>& b, int minimum,

@@ -20,6 +20,8 @@ std::pair<double, double> medianMsInterleaved(const std::function<void()>& a, co
                                               int minimum = 5, int maximum = 21, double budgetMs = 3000);
 // One run in milliseconds.
 double onceMs(const std::function<void()>& body);
+// The median of `values`; -1 when there are none.
+double median(QList<double> values);
 
 // Peak resident memory of this process so far, in MB (VmHWM).
 double peakMemoryMB();

@@ -42,13 +42,6 @@ QString copyOf(const QString& source, const QString& target)
     return target;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 // The statements `save` runs for one entry, values prepared in advance.
 struct SaveValues {
     QList<SQLValue> upsert;
@@ -147,7 +140,7 @@ void changeScenarios(const BenchLibrary& library, const QString& path, Harness::
                 raw.exec("COMMIT");
             }));
         }
-        table.add({QStringLiteral("create (per change)"), library.entries, median(ours), median(rawTimes), median(rawTimes), {}, {}});
+        table.add({QStringLiteral("create (per change)"), library.entries, Harness::median(ours), Harness::median(rawTimes), Harness::median(rawTimes), {}, {}});
     }
     // update and recordReview: the same entries, changed through the store and then raw.
     for (const bool review : {false, true}) {
@@ -176,7 +169,7 @@ void changeScenarios(const BenchLibrary& library, const QString& path, Harness::
             target = next;
         }
         table.add({review ? QStringLiteral("recordReview (per change)") : QStringLiteral("update (per change)"), library.entries,
-                   median(ours), median(rawTimes), median(rawTimes), {}, {}});
+                   Harness::median(ours), Harness::median(rawTimes), Harness::median(rawTimes), {}, {}});
     }
 }
 

@@ -78,13 +78,6 @@ void idle()
     QCoreApplication::processEvents();
 }
 
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
-
 // The median of `count` timed runs of `change` and a frame, after one to warm caches.
 double relayout(QListView& list, const std::function<void()>& change, int count = runs)
 {
@@ -100,7 +93,7 @@ double relayout(QListView& list, const std::function<void()>& change, int count 
             times.append(ms);
     }
     idle();
-    return median(times);
+    return Harness::median(times);
 }
 
 struct Figures {
@@ -138,7 +131,7 @@ Figures measure(qsizetype count)
             frame(*fresh.list);
         }));
     }
-    figures.firstFill = median(firstFills);
+    figures.firstFill = Harness::median(firstFills);
 
     Shown shown;
     CollectionListModel& rows = *shown.rows;

@@ -63,13 +63,6 @@ EntryDraft draft(const QString& title, const QString& details, const QString& no
     return draft;
 }
 
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
-
 // Runs the event loop until `condition` holds (without sleeping, so the wait adds no time of its own);
 // false when it did not hold within `timeoutMs`.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60'000)
@@ -127,7 +120,7 @@ double openMs(AppModel& model, const Entry& entry, QWidget& window, int runs)
         times.append(Harness::onceMs([&] { editor = open(model, entry, window); }));
         close(editor);
     }
-    return median(times);
+    return Harness::median(times);
 }
 
 // The time to open "更完整的解释" (building its two fields) and paint it.
@@ -144,7 +137,7 @@ double expandMs(AppModel& model, const Entry& entry, QWidget& window, int runs)
         }));
         close(editor);
     }
-    return median(times);
+    return Harness::median(times);
 }
 
 struct Keystrokes {
@@ -172,7 +165,7 @@ Keystrokes type(QWidget* field, QWidget* textArea, int count)
         }));
     }
     textArea->removeEventFilter(&painted);
-    return {median(times), *std::max_element(times.begin(), times.end())};
+    return {Harness::median(times), *std::max_element(times.begin(), times.end())};
 }
 
 template <typename T>

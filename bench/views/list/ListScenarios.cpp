@@ -43,13 +43,6 @@ void idle()
     QCoreApplication::processEvents();
 }
 
-double median(QList<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const qsizetype n = times.size();
-    return n % 2 ? times.at(n / 2) : (times.at(n / 2 - 1) + times.at(n / 2)) / 2;
-}
-
 double percentile95(QList<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -72,7 +65,7 @@ double relayout(IndexListView& view, const std::function<void()>& setup, const s
         if (i > 0)  // the first run warms caches
             times.append(ms);
     }
-    return median(times);
+    return Harness::median(times);
 }
 
 }
@@ -138,7 +131,7 @@ Figures measure(qsizetype count)
         }));
     }
     idle();
-    figures.scrollMedian = median(frames);
+    figures.scrollMedian = Harness::median(frames);
     figures.scrollP95 = percentile95(frames);
     figures.scrollSteps = measured;
 

@@ -115,7 +115,7 @@ int addStartRows(Harness::Table& table, const QString& library, qint64 entries)
     Harness::Row warmRow;
     warmRow.scenario = QStringLiteral("window: to first rows, warm");
     warmRow.entries = entries;
-    warmRow.ours = median(warm);
+    warmRow.ours = Harness::median(warm);
     warmRow.peakMB = Harness::peakMemoryMB();
     warmRow.rate = QStringLiteral("median of %1, worst %2 ms; budget %3 ms")
                        .arg(warm.size())

@@ -37,15 +37,6 @@ void WindowRun::show()
     window->show();
 }
 
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 double worst(const QList<double>& values)
 {
     return values.isEmpty() ? -1 : *std::max_element(values.begin(), values.end());

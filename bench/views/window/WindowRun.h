@@ -26,7 +26,6 @@ struct WindowRun {
     void show();
 };
 
-double median(QList<double> values);
 double worst(const QList<double>& values);
 // Copies the library and its WAL to `target`; empty when the copy failed.
 QString copyLibrary(const QString& source, const QString& target);

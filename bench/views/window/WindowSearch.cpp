@@ -335,12 +335,12 @@ Harness::Row rowOf(const QString& scenario, qint64 entries, const Series& series
     Harness::Row row;
     row.scenario = scenario;
     row.entries = entries;
-    row.ours = median(series.shown());
+    row.ours = Harness::median(series.shown());
     const Sample* stall = series.longestStall();
     row.rate = QStringLiteral("median of %1, worst %2 ms; rows alone %3 ms; %4 hits; longest stall %5 ms (%6); goal %7 ms")
                    .arg(series.samples.size())
                    .arg(worst(series.shown()), 0, 'f', 1)
-                   .arg(median(series.rows()), 0, 'f', 1)
+                   .arg(Harness::median(series.rows()), 0, 'f', 1)
                    .arg(expected.total)
                    .arg(stall ? stall->stallMs : 0, 0, 'f', 1)
                    .arg(stall ? stall->stallEvent : QString())
