@@ -147,8 +147,9 @@ void AppModel::refreshLibrary(std::function<void()> done)
         finish(done);
         return;
     }
-    if ((m_store && !m_store->pathNamesOpenedFile()) || (!m_store && m_reopening)) {
-        // The file was replaced, moved or deleted: open whatever is at the path now, as start-up does.
+    if ((m_store && (!m_store->pathNamesOpenedFile() || !m_store->isOpen())) || (!m_store && m_reopening)) {
+        // The file was replaced, moved or deleted: open whatever is at the path now, as start-up does,
+        // also when the file that was moved away has come back (the store let go of it meanwhile).
         // Unsaved note drafts stay in memory.
         m_reopening = true;
         std::shared_ptr<DictionaryStore> previous = std::exchange(m_store, nullptr);
@@ -190,18 +191,21 @@ void AppModel::pollOnce(quint64 loop)
 {
     if (!m_polling || loop != m_pollLoop)
         return;
-    if (!m_store || !m_environment.isApplicationActive()) {
+    if (!m_store) {
         schedulePoll(loop);
         return;
     }
-    if (!m_store->pathNamesOpenedFile()) {
+    const std::shared_ptr<DictionaryStore> store = m_store;
+    // The file's identity is looked at whether or not the application is active: while this process
+    // holds the journal files beside the path, a program that opens the file now there shares them. A
+    // store is only ever closed for a swap, also when the file has come back since.
+    if (!store->pathNamesOpenedFile() || !store->isOpen()) {
         // Said once for the store; every change is refused until "刷新词库" opens the file now there.
-        if (m_fileGoneReported.lock() != m_store) {
-            m_fileGoneReported = m_store;
+        if (m_fileGoneReported.lock() != store) {
+            m_fileGoneReported = store;
             setError(DictionaryStore::fileGone().description());
-            // Let go of the journal files beside the path at once: a program that opens the file now
-            // there would share them with this process.
-            const std::shared_ptr<DictionaryStore> store = m_store;
+            // Let go of the journal files at once, after giving what this store committed to its own
+            // file.
             background<bool>(
                 this,
                 [store] {
@@ -213,21 +217,44 @@ void AppModel::pollOnce(quint64 loop)
         schedulePoll(loop);
         return;
     }
-    const std::shared_ptr<DictionaryStore> store = m_store;
-    background<qint64>(this, [store] { return store->dataVersion(); }, [this, loop](Outcome<qint64> version) {
-        if (!version.succeeded()) {
-            setError(version.error);
+    // A log a reader kept from being emptied is tried again on every pass, active or not, so that no
+    // page of this file waits there for a swap for longer than one pass.
+    const bool settleLog = !store->logIsEmpty();
+    if (!m_environment.isApplicationActive()) {
+        if (settleLog) {
+            background<bool>(
+                this,
+                [store] {
+                    store->emptyLog();
+                    return true;
+                },
+                [this, loop](const Outcome<bool>&) { schedulePoll(loop); });
+        } else {
             schedulePoll(loop);
-            return;
         }
-        if (*version.value == m_version) {
-            schedulePoll(loop);
-            return;
-        }
-        m_version = *version.value;
-        refreshMetadata([this, loop] {
-            ++m_generation;
-            reloadKeepingSelection([this, loop] { schedulePoll(loop); });
+        return;
+    }
+    background<qint64>(
+        this,
+        [store, settleLog] {
+            if (settleLog)
+                store->emptyLog();
+            return store->dataVersion();
+        },
+        [this, loop](Outcome<qint64> version) {
+            if (!version.succeeded()) {
+                setError(version.error);
+                schedulePoll(loop);
+                return;
+            }
+            if (*version.value == m_version) {
+                schedulePoll(loop);
+                return;
+            }
+            m_version = *version.value;
+            refreshMetadata([this, loop] {
+                ++m_generation;
+                reloadKeepingSelection([this, loop] { schedulePoll(loop); });
+            });
         });
-    });
 }

@@ -289,6 +289,93 @@ private Q_SLOTS:
         QCOMPARE(library.open()->entry(created.id).revision, created.revision);
     }
 
+    // The agent server was reading when a change committed, so the checkpoint after it could not take
+    // the change out of the log. Then the file is replaced or moved, and the store finds it so: when it
+    // is closed (as the poll does), at its next change or at its next read. What it committed goes into
+    // its own file, and nothing of it into the file now at the path.
+    void aChangeAReaderHeldBackGoesToItsOwnFile_data()
+    {
+        QTest::addColumn<Swap>("swap");
+        QTest::addColumn<QString>("noticedBy");
+        for (const QString& noticedBy : {QStringLiteral("close"), QStringLiteral("change"), QStringLiteral("read")}) {
+            QTest::addRow("replaced, %s", qPrintable(noticedBy)) << Swap::Replaced << noticedBy;
+            QTest::addRow("moved, %s", qPrintable(noticedBy)) << Swap::Moved << noticedBy;
+        }
+    }
+
+    void aChangeAReaderHeldBackGoesToItsOwnFile()
+    {
+        QFETCH(Swap, swap);
+        QFETCH(QString, noticedBy);
+        TestSupport::TemporaryLibrary library;
+        const QString copy = library.folder() + QStringLiteral("/copy.sqlite");
+        const QString movedTo = library.folder() + QStringLiteral("/moved.sqlite");
+        makeLibrary(copy, otherEntries);
+        auto store = library.open();
+        const Entry created = store->create(TestSupport::draft(QStringLiteral("熵")), QStringLiteral("desktop"));
+        const QString note = QStringLiteral("读者还在时存下的理解");
+        {
+            TestSupport::OtherConnection reader(library.path());
+            reader.exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM entries"));
+            EntryPatch patch;
+            patch.personalNote = note;
+            store->update(created.id, patch, created.revision, QStringLiteral("desktop"));
+            QVERIFY(fileSize(library.path() + QStringLiteral("-wal")) > 0);
+            QVERIFY(!store->logIsEmpty());
+            reader.exec(QStringLiteral("COMMIT"));
+        }
+
+        const QString target = swap == Swap::Replaced ? library.path() : movedTo;
+        const QString source = swap == Swap::Replaced ? copy : library.path();
+        QVERIFY(::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0);
+        try {
+            if (noticedBy == QStringLiteral("close"))
+                store->close();
+            else if (noticedBy == QStringLiteral("change"))
+                store->markOpened(created.id);
+            else
+                store->dataVersion();
+        } catch (const LibraryError& error) {
+            QCOMPARE(error.description(), DictionaryStore::fileGone().description());
+        }
+        QVERIFY(!store->isOpen());
+        store.reset();
+
+        if (swap == Swap::Replaced) {
+            TestSupport::OtherConnection file(library.path());
+            QCOMPARE(file.text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM entries")), qint64(otherEntries));
+            QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM entries WHERE title='熵'")), qint64(0));
+        } else {
+            TestSupport::OtherConnection file(movedTo);
+            QCOMPARE(file.text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM entries WHERE instr(payload,'") + note
+                                 + QStringLiteral("')>0")),
+                     qint64(1));
+        }
+    }
+
+    // While the path still names the file, emptyLog() finishes what a reader held back, once the
+    // reader lets it; a log that is empty already costs it nothing but a look.
+    void emptyLogFinishesOnceTheReaderIsDone()
+    {
+        TestSupport::TemporaryLibrary library;
+        auto store = library.open();
+        const QString log = library.path() + QStringLiteral("-wal");
+        TestSupport::OtherConnection reader(library.path());
+        reader.exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM metadata"));
+        store->create(TestSupport::draft(QStringLiteral("熵")), QStringLiteral("desktop"));
+        QVERIFY(!store->logIsEmpty());
+        store->emptyLog();
+        QVERIFY(fileSize(log) > 0);
+        reader.exec(QStringLiteral("COMMIT"));
+        store->emptyLog();
+        QCOMPARE(fileSize(log), qint64(0));
+        QVERIFY(store->logIsEmpty());
+        QVERIFY(store->isOpen());
+        QCOMPARE(store->stats().entries, 1);
+    }
+
     // A swap that lands between the store's last look at the path and its commit: the committed page
     // goes to the log beside the path, and must not stay there for the file now at the path.
     void swapDuringACommitLeavesTheNewFileWhole()

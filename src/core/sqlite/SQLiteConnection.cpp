@@ -87,6 +87,7 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         throw LibraryError::database(text);
     }
     m_db = handle;
+    m_open = true;
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     if (target != memoryPath) {
         m_file = QString::fromUtf8(target);
@@ -133,11 +134,16 @@ void SQLiteConnection::close(const QString& reason) noexcept
         return;
     // Closing the last connection checkpoints the log into the file this connection holds and deletes
     // the log: after a swap that log belongs to the new file (and maybe to the agent server's writes).
-    if (!pathNamesOpenedFile())
+    // What this connection committed and no checkpoint has taken yet (a reader held it back) goes to
+    // its own file first: left in the log, it would be lost to that file and applied to the new one.
+    if (!pathNamesOpenedFile()) {
+        truncateOwnLog();
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     // A statement still leased by a running call keeps the handle alive until it is finalized.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_open = false;
     m_closedReason = reason;
 }
 
@@ -148,14 +154,33 @@ bool SQLiteConnection::pathNamesOpenedFile() const
     return m_identity && FilePaths::identityOf(m_file) == m_identity;
 }
 
-void SQLiteConnection::truncateLog() noexcept
+namespace {
+
+// The size of the log beside `file`; 0 when there is none.
+qint64 logSize(const QString& file, bool* readable = nullptr)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::path((file + QStringLiteral("-wal")).toStdString()), error);
+    if (readable)
+        *readable = !error;
+    return error ? 0 : qint64(size);
+}
+
+}
+
+bool SQLiteConnection::truncateLog() noexcept
 {
     if (!m_db || m_file.isEmpty())
-        return;
+        return true;
     // A blocked checkpoint would otherwise wait out the busy timeout for the readers.
     sqlite3_busy_timeout(m_db, 0);
-    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int result = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    if (result != SQLITE_OK)
+        return false;
+    // Whatever comes into the log from now on was committed after this point.
+    m_logFrames = 0;
+    return true;
 }
 
 void SQLiteConnection::truncateOwnLog() noexcept
@@ -166,11 +191,16 @@ void SQLiteConnection::truncateOwnLog() noexcept
     // written to the log since this connection's last commit.
     constexpr qint64 logHeader = 32, frameHeader = 24;
     const qint64 own = m_logFrames ? logHeader + m_logFrames * (frameHeader + m_pageSize) : logHeader;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(std::filesystem::path((m_file + QStringLiteral("-wal")).toStdString()), error);
-    if (error || qint64(size) > own)
+    bool readable = false;
+    const qint64 size = logSize(m_file, &readable);
+    if (!readable || size > own)
         return;
     truncateLog();
+}
+
+bool SQLiteConnection::logIsEmpty() const
+{
+    return m_file.isEmpty() || logSize(m_file) == 0;
 }
 
 QString SQLiteConnection::message() const

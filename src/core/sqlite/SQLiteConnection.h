@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -75,17 +76,23 @@ public:
     // Gives the write-ahead log's pages back to the file and truncates the log to nothing, without
     // waiting for other connections: an empty log can never be applied to another file that comes to
     // stand at the path. Where another connection (the agent server) is reading or writing, the
-    // checkpoint stops where it must and a later one finishes the work. Never throws.
-    void truncateLog() noexcept;
-    // The same, after the path has come to name another file during a change of this connection: only
-    // when the log beside the path holds nothing but what this connection committed, which then goes
-    // into this connection's own file and not into the one now at the path. A log that another program
-    // has written to since is left alone. Never throws.
+    // checkpoint stops where it must and the log keeps the rest: false then, and a later call finishes
+    // the work. Never throws.
+    bool truncateLog() noexcept;
+    // The same, after the path has come to name another file: only when the log beside the path holds
+    // nothing but what this connection committed, which then goes into this connection's own file and
+    // not into the one now at the path. A log that another program has written to since is left alone.
+    // Never throws.
     void truncateOwnLog() noexcept;
+    // Whether the log beside the path is empty (or absent). Reads no page: safe to call from any thread.
+    bool logIsEmpty() const;
+    // Whether the handle is open (close() has not run). Safe to call from any thread.
+    bool isOpen() const { return m_open.load(); }
     // Finalizes the statements and closes the handle (an open transaction is rolled back); later calls
     // fail with `reason`, or "词库连接已关闭" when it is empty. When the path no longer names the opened
-    // file, SQLite neither checkpoints nor deletes the log on the way out: the log beside the path may
-    // now be another file's.
+    // file, what this connection committed and is still in the log first goes into its own file (as
+    // truncateOwnLog() does); SQLite then neither checkpoints nor deletes the log on the way out: the
+    // log beside the path may now be another file's.
     void close(const QString& reason = {}) noexcept;
 
 private:
@@ -100,9 +107,11 @@ private:
     QString m_file;
     std::optional<FilePaths::Identity> m_identity;
     QString m_closedReason;
+    std::atomic<bool> m_open{false};
     QHash<QByteArray, sqlite3_stmt*> m_statements;
     bool m_mapped = false;
-    // Frames in the log after this connection's last commit, and the size of one page.
+    // Frames in the log after this connection's last commit (0 once a truncation has emptied the log
+    // since), and the size of one page.
     int m_logFrames = 0;
     qint64 m_pageSize = 0;
 };

@@ -206,15 +206,24 @@ void DictionaryStore::requireOpenedFile()
 void DictionaryStore::afterChange() noexcept
 {
     // After every change the log is emptied, so that no committed page of this file waits in it when
-    // another file comes to stand at the path (SQLite would apply it there). When that has happened
-    // already, during this change, the page this change committed is in the log all the same: it is
-    // given to this store's own file, unless the log may hold the new file's pages too.
-    if (m_db->pathNamesOpenedFile()) {
+    // another file comes to stand at the path (SQLite would apply it there). A reader may hold some
+    // back: emptyLog() tries again. When the file was swapped already, during this change, closing
+    // gives the page this change committed to this store's own file.
+    if (m_db->pathNamesOpenedFile())
         m_db->truncateLog();
+    else
+        m_db->close(fileGone().description());
+}
+
+void DictionaryStore::emptyLog() noexcept
+{
+    std::lock_guard guard(m_lock);
+    if (!m_db->isOpen() || m_db->isInTransaction())
         return;
-    }
-    m_db->truncateOwnLog();
-    m_db->close(fileGone().description());
+    if (!m_db->pathNamesOpenedFile())
+        m_db->close(fileGone().description());
+    else if (!m_db->logIsEmpty())
+        m_db->truncateLog();
 }
 
 void DictionaryStore::close()

@@ -70,8 +70,20 @@ public:
     static LibraryError fileGone();
     // Closes the library file; every later operation fails ("词库连接已关闭", or `fileGone()` when the
     // file was swapped). Waits for a running operation. Used before the file now at the path is opened
-    // in its place.
+    // in its place. After a swap, what this store committed goes into its own file first, unless
+    // another program has written to the log beside the path since.
     void close();
+    // Whether the file is still open: false once close() ran, or an operation found the file swapped.
+    // Safe to call from any thread without waiting for a running operation.
+    bool isOpen() const { return m_db->isOpen(); }
+
+    // Every change empties the log, but a connection that is reading (the agent server's) holds back
+    // the pages committed after its snapshot. While the log beside the path is not empty, this tries
+    // again, so that no page of this file waits there for longer than between two calls; a file found
+    // swapped is closed instead. `logIsEmpty()` tells whether a call has anything to do, without
+    // waiting for a running operation. Never throws.
+    void emptyLog() noexcept;
+    bool logIsEmpty() const { return m_db->logIsEmpty(); }
 
     // Refuses a destination that names the open library or one of its journal files (through links
     // too), which writing an export there would destroy.

@@ -65,17 +65,19 @@ void DictionaryStore::refuseLibraryFile(const QString& destinationPath) const
     // An in-memory library has no file, so nothing is refused.
     if (m_path == QLatin1StringView(memoryPath))
         return;
-    const QString destination = FilePaths::resolved(destinationPath);
+    // By identity, not by path: another name for the library's folder (a bind mount, a second mount of
+    // the same file system) reaches the same files. SQLite keeps the journal files beside the file a
+    // link points at; the path's own neighbours are checked as well.
     const QString library = FilePaths::resolved(m_path);
     const QString protectedPaths[] = {
         library,
         library + QStringLiteral("-wal"),
         library + QStringLiteral("-shm"),
-        FilePaths::resolved(library + QStringLiteral("-wal")),
-        FilePaths::resolved(library + QStringLiteral("-shm")),
+        FilePaths::absolute(m_path) + QStringLiteral("-wal"),
+        FilePaths::absolute(m_path) + QStringLiteral("-shm"),
     };
     for (const QString& path : protectedPaths) {
-        if (!path.isEmpty() && destination == path)
+        if (FilePaths::sameFile(destinationPath, path))
             throw LibraryError::invalid(QStringLiteral("备份文件不能覆盖正在使用的词库。"));
     }
 }

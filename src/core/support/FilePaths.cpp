@@ -61,4 +61,18 @@ std::optional<Identity> identityOf(const QString& path)
     return Identity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    const std::optional<Identity> first = identityOf(a);
+    const std::optional<Identity> second = identityOf(b);
+    if (first || second)
+        return first == second;
+    // Neither exists: a link at the name would be followed when the file is created, so the names are
+    // compared where they resolve.
+    const QString left = resolved(a);
+    const QString right = resolved(b);
+    const std::optional<Identity> leftFolder = identityOf(folderOf(left));
+    return leftFolder && leftFolder == identityOf(folderOf(right)) && nameOf(left) == nameOf(right);
+}
+
 }

@@ -28,4 +28,9 @@ struct Identity {
 // No value when nothing is there (or it cannot be looked at).
 std::optional<Identity> identityOf(const QString& path);
 
+// Whether two paths name one file, however each reaches it (links, a bind mount, a second mount of the
+// same file system): by identity when both exist; otherwise whether both would stand under the same
+// name in the same folder, so that a file created through one is the file the other names.
+bool sameFile(const QString& a, const QString& b);
+
 }

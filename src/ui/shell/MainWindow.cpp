@@ -30,7 +30,11 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
     CommandMenus::Handlers handlers;
     handlers.showSettings = [this] { showSettings(); };
     // Quitting closes the windows first, so unsaved notes are asked about in closeEvent.
-    handlers.quit = [] { QCoreApplication::quit(); };
+    handlers.quit = [this] {
+        // The user is here: a logout that asked for our data earlier was cancelled.
+        m_sessionEnding = false;
+        QCoreApplication::quit();
+    };
     handlers.revealLibrary = [this] { revealLibrary(); };
     m_menus = new CommandMenus(model, menuBar(), std::move(handlers), this);
     new CommandKeyFilter(this, m_menus->keyedActions());
@@ -42,8 +46,7 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
     m_workspace->setInitialWidths(width());
 
 #ifndef QT_NO_SESSIONMANAGER
-    // The desktop session is ending: nobody can answer a question.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { m_closeWithoutAsking = true; });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MainWindow::sessionEnding);
 #endif
 }
 
@@ -83,10 +86,19 @@ void MainWindow::quitWithoutAsking()
     QCoreApplication::quit();
 }
 
+void MainWindow::sessionEnding()
+{
+    m_sessionEnding = true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The session ends by quitting the application, which closes its windows itself; a close that
+    // comes from the window system is the user's (the title bar's close button).
+    if (event->spontaneous())
+        m_sessionEnding = false;
     const qsizetype unsaved = m_model.noteDrafts().unsavedCount();
-    if (unsaved > 0 && !m_closeWithoutAsking) {
+    if (unsaved > 0 && !m_closeWithoutAsking && !m_sessionEnding) {
         event->ignore();
         if (!m_unsavedNotesQuestion) {
             m_unsavedNotesQuestion = new UnsavedNotesQuestion(unsaved, this);

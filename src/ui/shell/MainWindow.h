@@ -18,7 +18,8 @@ class QSplitter;
 // least 1080 by 700. It owns the settings window. Closing it closes the settings window too, so the
 // application quits (on Linux closing the main window ends the application). While personal notes are
 // unsaved, closing it or "退出" first asks (`UnsavedNotesQuestion`); SIGTERM and the end of the desktop
-// session quit without a question, since nobody is there to answer.
+// session quit without a question, since nobody is there to answer; a logout that was cancelled leaves
+// the question in place.
 //
 // A view replaces a pane's placeholder with `setPane()`, which keeps the pane's width rules.
 class MainWindow : public QMainWindow {
@@ -57,6 +58,10 @@ public:
     void flushViewState();
     // Closes the window and quits without asking about unsaved notes (SIGTERM).
     void quitWithoutAsking();
+    // The desktop session is ending (its manager asks for our data): the quit that ends it closes
+    // without a question, since nobody can answer. A logout can still be cancelled, so a close the user
+    // asks for afterwards (the title bar's close button, "退出") asks as before.
+    void sessionEnding();
     // The question about unsaved notes while it is open.
     UnsavedNotesQuestion* unsavedNotesQuestion() const { return m_unsavedNotesQuestion; }
 
@@ -71,4 +76,6 @@ private:
     QPointer<SettingsWindow> m_settings;
     QPointer<UnsavedNotesQuestion> m_unsavedNotesQuestion;
     bool m_closeWithoutAsking = false;
+    // Set while the desktop session may be ending; until the user asks to close.
+    bool m_sessionEnding = false;
 };
