@@ -93,4 +93,20 @@ bool type(QKeyCombination key)
     return sent;
 }
 
+bool requestClose(unsigned long window)
+{
+    if (!display())
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display(), Window(window), False, NoEventMask, &event) != 0;
+    XSync(display(), False);
+    return sent;
+}
+
 }

@@ -2,6 +2,7 @@
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
+#include "ui/shell/CommandMenus.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PanePlaceholder.h"
 #include "ui/shell/UnsavedNotesQuestion.h"
@@ -161,6 +162,10 @@ private Q_SLOTS:
         QTest::newRow("return") << 1 << QStringLiteral("Return") << false;
         QTest::newRow("discard") << 2 << QStringLiteral("放弃并退出") << true;
         QTest::newRow("SIGTERM") << 2 << QStringLiteral("SIGTERM") << true;
+        // The desktop session ends: it asks for our data, then quits the application.
+        QTest::newRow("logout") << 2 << QStringLiteral("logout") << true;
+        // The logout was cancelled; later the user chooses "退出" and keeps editing when asked.
+        QTest::newRow("退出 after a cancelled logout") << 2 << QStringLiteral("cancelled logout") << false;
     }
 
     void closingWithUnsavedNotes()
@@ -177,8 +182,23 @@ private Q_SLOTS:
         for (int i = 0; i < unsaved; ++i)
             model.noteDrafts().cache().insert(QStringLiteral("e%1").arg(i), NoteDraft{QStringLiteral("草稿"), 1, {}});
 
+        // The quit that QCoreApplication::quit() starts in a running application, and that the end of
+        // the session sends.
+        const auto applicationQuits = [] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+        };
         if (answer == QStringLiteral("SIGTERM")) {
             window.quitWithoutAsking();
+        } else if (answer == QStringLiteral("logout")) {
+            window.sessionEnding();
+            applicationQuits();
+        } else if (answer == QStringLiteral("cancelled logout")) {
+            window.sessionEnding();
+            window.menus()->quitAction()->trigger();
+            applicationQuits();
+            QTRY_VERIFY(window.unsavedNotesQuestion() && window.unsavedNotesQuestion()->isVisible());
+            window.unsavedNotesQuestion()->keepEditingButton()->click();
         } else {
             QCOMPARE(window.close(), unsaved == 0);
             if (unsaved > 0) {

@@ -1,6 +1,7 @@
 // Real keys through a real X server: every command's key reaches its command while the focus is in the
 // index list, in the search field or in the note editor (line and text edits claim Ctrl+E, Ctrl+D and
-// Ctrl+Up/Down under X11); inside a sheet the field keeps Ctrl+E as "end of line".
+// Ctrl+Up/Down under X11); inside a sheet the field keeps Ctrl+E as "end of line". The title bar's close
+// button, as the window manager sends it, asks about unsaved notes also after a cancelled logout.
 #include "RealKeys.h"
 #include "ShellTestSupport.h"
 #include "ViewTestSupport.h"
@@ -11,9 +12,11 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SheetHost.h"
+#include "ui/shell/UnsavedNotesQuestion.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using ViewTestSupport::ViewFixture;
@@ -217,6 +220,26 @@ private Q_SLOTS:
         QVERIFY(press(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
         AppTestSupport::idle(100);
         QVERIFY(!model.importPresented());
+    }
+
+    // A logout asked for our data and was then cancelled; the user closes the window with the title
+    // bar's button while a note is unsaved: the question comes, and keeping editing keeps the window.
+    void closeButtonAfterACancelledLogoutAsks()
+    {
+        ViewFixture fixture;
+        AppTestSupport::addEntries(fixture.direct(), 3);
+        AppModel& model = fixture.start();
+        MainWindow window(model);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY(settled(model));
+        model.noteDrafts().cache().insert(QStringLiteral("e0"), NoteDraft{QStringLiteral("草稿"), 1, {}});
+        window.sessionEnding();
+
+        QVERIFY(RealKeys::requestClose(window.winId()));
+        QTRY_VERIFY(window.unsavedNotesQuestion() && window.unsavedNotesQuestion()->isVisible());
+        window.unsavedNotesQuestion()->keepEditingButton()->click();
+        QTRY_VERIFY(!window.unsavedNotesQuestion());
+        QVERIFY(window.isVisible());
     }
 };
 
