@@ -276,6 +276,55 @@ private slots:
         idle(100);
         QVERIFY(filesIn(folder.path()).isEmpty());
     }
+
+    // Another name for the library's folder (a bind mount, a second mount of the same file system)
+    // reaches the same files: both exports refuse the library and its journal files through it too.
+    void exportsRefuseTheLibraryThroughAnotherMount_data()
+    {
+        QTest::addColumn<bool>("markdown");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("outcome");
+        const QString refused = u"备份文件不能覆盖正在使用的词库。"_qs;
+        for (const bool markdown : {false, true}) {
+            const char* kind = markdown ? "document" : "backup";
+            QTest::addRow("%s over the library", kind) << markdown << u"library.sqlite"_qs << refused;
+            QTest::addRow("%s over the log", kind) << markdown << u"library.sqlite-wal"_qs << refused;
+            QTest::addRow("%s over the shared memory", kind) << markdown << u"library.sqlite-shm"_qs << refused;
+            QTest::addRow("%s beside the library", kind) << markdown << u"导出.md"_qs << QString();
+        }
+    }
+
+    void exportsRefuseTheLibraryThroughAnotherMount()
+    {
+        QFETCH(bool, markdown);
+        QFETCH(QString, name);
+        QFETCH(QString, outcome);
+        TestSupport::TemporaryLibrary library;
+        QTemporaryDir other;
+        const QString alias = other.filePath(u"alias"_qs);
+        QVERIFY(QDir().mkdir(alias));
+        const std::optional<QString> message = TestSupport::inSecondMount(library.folder(), alias, [&] {
+            auto store = library.open();
+            store->create(TestSupport::draft(u"熵"_qs), u"desktop"_qs);
+            try {
+                if (markdown)
+                    LibraryFiles::writeMarkdown(*store, alias + u'/' + name);
+                else
+                    store->exportArchive(alias + u'/' + name);
+            } catch (const LibraryError& error) {
+                return error.description();
+            }
+            return QString();
+        });
+        if (!message)
+            QSKIP("this machine does not let a test mount a folder a second time");
+        QCOMPARE(*message, outcome);
+        TestSupport::OtherConnection file(library.path());
+        QCOMPARE(file.text(u"PRAGMA integrity_check"_qs), u"ok"_qs);
+        QCOMPARE(file.scalar(u"SELECT COUNT(*) FROM entries"_qs), qint64(1));
+        if (outcome.isEmpty())
+            QVERIFY(QFileInfo(library.folder() + u'/' + name).size() > 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(LibraryFilesTest)

@@ -8,6 +8,14 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace TestSupport {
 
 void isolate()
@@ -145,6 +153,66 @@ EntryDraft draft(const QString& title, const QString& summary)
     d.title = title;
     d.summary = summary;
     return d;
+}
+
+namespace {
+
+bool writeText(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return written;
+}
+
+// A mount namespace of this process's own, whose mounts no other process sees: as root directly, or
+// else as root of a new user namespace (which only a single-threaded process may enter).
+bool ownMountNamespace()
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const QByteArray uid = QByteArray::number(qulonglong(::getuid()));
+        const QByteArray gid = QByteArray::number(qulonglong(::getgid()));
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny")
+            || !writeText("/proc/self/uid_map", "0 " + uid + " 1") || !writeText("/proc/self/gid_map", "0 " + gid + " 1"))
+            return false;
+    }
+    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}
+
+std::optional<QString> inSecondMount(const QString& folder, const QString& alias, const std::function<QString()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        qFatal("pipe");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        qFatal("fork");
+    if (child == 0) {
+        ::close(channel[0]);
+        // The first byte tells whether the folder could be mounted.
+        QByteArray answer = "-";
+        if (ownMountNamespace()
+            && ::mount(QFile::encodeName(folder).constData(), QFile::encodeName(alias).constData(), nullptr, MS_BIND, nullptr) == 0)
+            answer = "+" + body().toUtf8();
+        const bool written = ::write(channel[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answer.startsWith('+'))
+        return std::nullopt;
+    return QString::fromUtf8(answer.mid(1));
 }
 
 }

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -72,6 +74,11 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
+
+// Runs `body` in a child process in which `alias`, an empty folder, is a second mount of `folder` (a
+// bind mount), as another name for the same folder of the same file system; returns what `body`
+// returned. No value when this machine does not let a process mount (the caller then skips).
+std::optional<QString> inSecondMount(const QString& folder, const QString& alias, const std::function<QString()>& body);
 
 // A valid draft with the given title and a summary.
 EntryDraft draft(const QString& title, const QString& summary = QStringLiteral("一句话解释。"));
