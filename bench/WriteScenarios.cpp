@@ -173,12 +173,58 @@ void changeScenarios(const BenchLibrary& library, const QString& path, Harness::
     }
 }
 
+// What the agent server's reads cost the window's changes: an update while another connection holds a
+// read (its checkpoint cannot empty the log) against the same update with no reader, and the poll pass's
+// retry: a look at the log while it is empty, and the checkpoint once the reader is done.
+void readerScenarios(const BenchLibrary& library, const QString& path, Harness::Table& table)
+{
+    DictionaryStore store(path, false, fixedClock());
+    RawDatabase reader(path);
+    QList<Entry> targets;
+    LibraryQuery query;
+    query.limit = changes;
+    query.offset = 500;
+    for (const EntrySummary& summary : store.list(query).entries)
+        targets.append(store.entry(summary.id));
+    const auto update = [&](Entry& target) {
+        EntryPatch patch;
+        patch.personalNote = target.content.personalNote + QStringLiteral("再读一遍。");
+        return Harness::onceMs([&] { target = store.update(target.id, patch, target.revision, QStringLiteral("desktop")); });
+    };
+
+    QList<double> alone, held, looks, retries;
+    qint64 heldLog = 0;
+    for (Entry& target : targets) {
+        alone.append(update(target));
+        looks.append(Harness::onceMs([&] {
+            if (!store.logIsEmpty())
+                std::abort();
+        }));
+        reader.exec("BEGIN");
+        reader.rows("SELECT COUNT(*) FROM metadata");
+        held.append(update(target));
+        heldLog = std::max(heldLog, fileSize(path + QStringLiteral("-wal")));
+        reader.exec("COMMIT");
+        retries.append(Harness::onceMs([&] { store.emptyLog(); }));
+        if (!store.logIsEmpty())
+            std::abort();
+    }
+    table.add({QStringLiteral("update, agent reading (per change)"), library.entries, Harness::median(held),
+               Harness::median(alone), Harness::median(alone), {},
+               QStringLiteral("raw = the same update, nobody reading; log held %1 KB").arg(double(heldLog) / 1024, 0, 'f', 0)});
+    table.add({QStringLiteral("poll pass, log empty (per pass)"), library.entries, Harness::median(looks), {}, {}, {},
+               QStringLiteral("a look at the log beside the file")});
+    table.add({QStringLiteral("poll pass, emptying a held change"), library.entries, Harness::median(retries), {}, {}, {},
+               QStringLiteral("the checkpoint an agent's read held back")});
+}
+
 }
 
 void writes(const BenchLibrary& library, const QString& workFolder, Harness::Table& table)
 {
     const QString work = copyOf(library.libraryPath, workFolder + QStringLiteral("/changes.sqlite"));
     changeScenarios(library, work, table);
+    readerScenarios(library, work, table);
 
     // importBatch of 10,000 drafts into an empty library, against the statements of the import.
     if (library.entries == 10'000) {
