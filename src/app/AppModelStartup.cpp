@@ -241,9 +241,15 @@ void AppModel::pollOnce(quint64 loop)
                 store->emptyLog();
             return store->dataVersion();
         },
-        [this, loop](Outcome<qint64> version) {
+        [this, loop, store](Outcome<qint64> version) {
             if (!version.succeeded()) {
-                setError(version.error);
+                // A swap found by the pass's own read is said once, as one found before it.
+                const bool gone = version.error == DictionaryStore::fileGone().description();
+                if (!gone || m_fileGoneReported.lock() != store) {
+                    if (gone)
+                        m_fileGoneReported = store;
+                    setError(version.error);
+                }
                 schedulePoll(loop);
                 return;
             }

@@ -34,7 +34,7 @@ qint64 logSize(const QString& library)
     return log.exists() ? log.size() : 0;
 }
 
-bool move(const QString& from, const QString& to)
+bool renameFile(const QString& from, const QString& to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
@@ -157,7 +157,7 @@ private Q_SLOTS:
             QVERIFY(logSize(path) > 0);
             reader.exec(QStringLiteral("COMMIT"));
         }
-        QVERIFY(swap == Swap::Replaced ? move(copy, path) : move(path, movedTo));
+        QVERIFY(swap == Swap::Replaced ? renameFile(copy, path) : renameFile(path, movedTo));
 
         model.pollForExternalChanges();
         QTRY_COMPARE(model.error(), std::optional<QString>(DictionaryStore::fileGone().description()));
@@ -199,8 +199,6 @@ private Q_SLOTS:
             TestSupport::OtherConnection reader(path);
             reader.exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM entries"));
             QVERIFY(saveNote(model, QStringLiteral("读者还在时存下的理解")));
-            // Passes while the reader holds on change nothing.
-            idle(300);
             QVERIFY(logSize(path) > 0);
             reader.exec(QStringLiteral("COMMIT"));
         }
@@ -220,10 +218,10 @@ private Q_SLOTS:
         AppModel& model = fixture.start();
         QTRY_VERIFY(model.selectedEntry().has_value());
         model.pollForExternalChanges();
-        QVERIFY(move(path, away));
+        QVERIFY(renameFile(path, away));
         QTRY_COMPARE(model.error(), std::optional<QString>(DictionaryStore::fileGone().description()));
         QTRY_VERIFY(!model.store()->isOpen());
-        QVERIFY(move(away, path));
+        QVERIFY(renameFile(away, path));
         model.setError(std::nullopt);
         // Back in place, the closed store says nothing more.
         idle(300);

@@ -2,6 +2,7 @@
 #include "SQLiteFaults.h"
 
 #include "app/LibraryFiles.h"
+#include "core/support/DescribedError.h"
 #include "app/SavePathChooser.h"
 #include "core/io/LibraryExport.h"
 
@@ -311,7 +312,7 @@ private slots:
                     LibraryFiles::writeMarkdown(*store, alias + u'/' + name);
                 else
                     store->exportArchive(alias + u'/' + name);
-            } catch (const LibraryError& error) {
+            } catch (const DescribedError& error) {
                 return error.description();
             }
             return QString();

@@ -11,7 +11,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <future>
+#include <memory>
+#include <thread>
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,9 +301,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<Swap>("swap");
         QTest::addColumn<QString>("noticedBy");
-        for (const QString& noticedBy : {QStringLiteral("close"), QStringLiteral("change"), QStringLiteral("read")}) {
-            QTest::addRow("replaced, %s", qPrintable(noticedBy)) << Swap::Replaced << noticedBy;
-            QTest::addRow("moved, %s", qPrintable(noticedBy)) << Swap::Moved << noticedBy;
+        // Whether the reader is done before the swap, or reads on for a moment after it, while the store
+        // finds the swap.
+        QTest::addColumn<bool>("readingOn");
+        for (const bool readingOn : {false, true}) {
+            for (const QString& noticedBy : {QStringLiteral("close"), QStringLiteral("change"), QStringLiteral("read")}) {
+                const char* reader = readingOn ? ", still reading" : "";
+                QTest::addRow("replaced, %s%s", qPrintable(noticedBy), reader) << Swap::Replaced << noticedBy << readingOn;
+                QTest::addRow("moved, %s%s", qPrintable(noticedBy), reader) << Swap::Moved << noticedBy << readingOn;
+            }
         }
     }
 
@@ -307,6 +317,7 @@ private Q_SLOTS:
     {
         QFETCH(Swap, swap);
         QFETCH(QString, noticedBy);
+        QFETCH(bool, readingOn);
         TestSupport::TemporaryLibrary library;
         const QString copy = library.folder() + QStringLiteral("/copy.sqlite");
         const QString movedTo = library.folder() + QStringLiteral("/moved.sqlite");
@@ -314,20 +325,36 @@ private Q_SLOTS:
         auto store = library.open();
         const Entry created = store->create(TestSupport::draft(QStringLiteral("熵")), QStringLiteral("desktop"));
         const QString note = QStringLiteral("读者还在时存下的理解");
+        const QString target = swap == Swap::Replaced ? library.path() : movedTo;
+        const QString source = swap == Swap::Replaced ? copy : library.path();
+        const auto swapFile = [&] {
+            return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+        };
+        // The agent server's read, on a thread of its own when it goes on after the swap: it ends a
+        // moment later, while the store is finding the swap.
+        std::promise<void> swapped;
+        std::thread lateReader;
         {
-            TestSupport::OtherConnection reader(library.path());
-            reader.exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM entries"));
+            auto reader = std::make_shared<TestSupport::OtherConnection>(library.path());
+            reader->exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM entries"));
             EntryPatch patch;
             patch.personalNote = note;
             store->update(created.id, patch, created.revision, QStringLiteral("desktop"));
             QVERIFY(fileSize(library.path() + QStringLiteral("-wal")) > 0);
             QVERIFY(!store->logIsEmpty());
-            reader.exec(QStringLiteral("COMMIT"));
+            if (readingOn) {
+                lateReader = std::thread([reader, done = swapped.get_future()]() mutable {
+                    done.wait();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    reader->exec(QStringLiteral("COMMIT"));
+                });
+            } else {
+                reader->exec(QStringLiteral("COMMIT"));
+            }
         }
 
-        const QString target = swap == Swap::Replaced ? library.path() : movedTo;
-        const QString source = swap == Swap::Replaced ? copy : library.path();
-        QVERIFY(::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0);
+        QVERIFY(swapFile());
+        swapped.set_value();
         try {
             if (noticedBy == QStringLiteral("close"))
                 store->close();
@@ -340,6 +367,8 @@ private Q_SLOTS:
         }
         QVERIFY(!store->isOpen());
         store.reset();
+        if (lateReader.joinable())
+            lateReader.join();
 
         if (swap == Swap::Replaced) {
             TestSupport::OtherConnection file(library.path());
@@ -353,6 +382,58 @@ private Q_SLOTS:
                                  + QStringLiteral("')>0")),
                      qint64(1));
         }
+    }
+
+    // The log started again from its first frame at the change the reader held back, so frames of an
+    // earlier, longer run of it lie after the change's own: they are not another program's writes, and
+    // the change still goes to the moved file.
+    void aChangeAfterTheLogStartedAgainGoesToItsOwnFile()
+    {
+        TestSupport::TemporaryLibrary library;
+        const QString movedTo = library.folder() + QStringLiteral("/moved.sqlite");
+        auto store = library.open();
+        const Entry created = store->create(TestSupport::draft(QStringLiteral("熵")), QStringLiteral("desktop"));
+        const QString note = QStringLiteral("日志重新开始后存下的理解");
+        {
+            // The agent server writes many pages and checkpoints them without truncating the log.
+            TestSupport::OtherConnection agent(library.path());
+            agent.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+            agent.exec(QStringLiteral("INSERT INTO metadata(key,value) VALUES('agent-bulk',hex(randomblob(600000)))"));
+            agent.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            const qint64 agentLog = fileSize(library.path() + QStringLiteral("-wal"));
+            TestSupport::OtherConnection reader(library.path());
+            reader.exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM entries"));
+            EntryPatch patch;
+            patch.personalNote = note;
+            store->update(created.id, patch, created.revision, QStringLiteral("desktop"));
+            // The change started the log again and is shorter than what the log held before.
+            QCOMPARE(fileSize(library.path() + QStringLiteral("-wal")), agentLog);
+            reader.exec(QStringLiteral("COMMIT"));
+        }
+        QVERIFY(::rename(QFile::encodeName(library.path()).constData(), QFile::encodeName(movedTo).constData()) == 0);
+        store->close();
+        store.reset();
+
+        TestSupport::OtherConnection file(movedTo);
+        QCOMPARE(file.text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM entries WHERE instr(payload,'") + note + QStringLiteral("')>0")),
+                 qint64(1));
+    }
+
+    // Closing while the agent server stays connected (it only reads, so it never checkpoints): what
+    // its read held back leaves the log too, so no later swap meets it.
+    void closingEmptiesTheLogWhileTheAgentStaysConnected()
+    {
+        TestSupport::TemporaryLibrary library;
+        auto store = library.open();
+        TestSupport::OtherConnection agent(library.path());
+        agent.exec(QStringLiteral("BEGIN; SELECT COUNT(*) FROM metadata"));
+        store->create(TestSupport::draft(QStringLiteral("熵")), QStringLiteral("desktop"));
+        QVERIFY(!store->logIsEmpty());
+        agent.exec(QStringLiteral("COMMIT"));
+        store.reset();
+        QCOMPARE(fileSize(library.path() + QStringLiteral("-wal")), qint64(0));
+        QCOMPARE(agent.scalar(QStringLiteral("SELECT COUNT(*) FROM entries")), qint64(1));
     }
 
     // While the path still names the file, emptyLog() finishes what a reader held back, once the

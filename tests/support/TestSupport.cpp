@@ -210,8 +210,11 @@ std::optional<QString> inSecondMount(const QString& folder, const QString& alias
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answer.startsWith('+'))
+    if (answer == "-")
         return std::nullopt;
+    // A child that ended otherwise gives an answer no test expects.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !answer.startsWith('+'))
+        return QStringLiteral("<the child process ended abnormally>");
     return QString::fromUtf8(answer.mid(1));
 }
 

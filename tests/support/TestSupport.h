@@ -77,7 +77,8 @@ private:
 
 // Runs `body` in a child process in which `alias`, an empty folder, is a second mount of `folder` (a
 // bind mount), as another name for the same folder of the same file system; returns what `body`
-// returned. No value when this machine does not let a process mount (the caller then skips).
+// returned. No value when this machine does not let a process mount (the caller then skips); a child
+// that crashes answers a text no test expects.
 std::optional<QString> inSecondMount(const QString& folder, const QString& alias, const std::function<QString()>& body);
 
 // A valid draft with the given title and a summary.

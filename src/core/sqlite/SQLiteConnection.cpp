@@ -7,7 +7,12 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,17 +108,19 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         // queries walk them, and bulk writes update the full-text index through them.
         execute("PRAGMA cache_size=" + QByteArray::number(cacheKiB));
         m_pageSize = scalar("PRAGMA page_size");
-        // Counts the log's frames after each commit, and checkpoints from 1,000 frames on as SQLite's
-        // own hook (which this one replaces) does.
+        // Counts the log's frames after each commit and keeps the salts of the log they are in, and
+        // checkpoints from 1,000 frames on as SQLite's own hook (which this one replaces) does.
         sqlite3_wal_hook(
             m_db,
-            [](void* frames, sqlite3* db, const char* name, int count) {
-                *static_cast<int*>(frames) = count;
+            [](void* self, sqlite3* db, const char* name, int count) {
+                auto* connection = static_cast<SQLiteConnection*>(self);
+                connection->m_logFrames = count;
+                connection->m_logSalts = logSalts(connection->m_file);
                 if (count >= 1000)
                     sqlite3_wal_checkpoint(db, name);
                 return SQLITE_OK;
             },
-            &m_logFrames);
+            this);
     } catch (...) {
         close();
         throw;
@@ -139,6 +146,11 @@ void SQLiteConnection::close(const QString& reason) noexcept
     if (!pathNamesOpenedFile()) {
         truncateOwnLog();
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    } else if (!logIsEmpty()) {
+        // SQLite checkpoints on close only as the last connection: while the agent server keeps its
+        // own, a change its read held back would otherwise wait in the log for whatever file comes to
+        // stand at the path.
+        truncateLog(closingWaitMs);
     }
     // A statement still leased by a running call keeps the handle alive until it is finalized.
     sqlite3_close_v2(m_db);
@@ -156,51 +168,77 @@ bool SQLiteConnection::pathNamesOpenedFile() const
 
 namespace {
 
-// The size of the log beside `file`; 0 when there is none.
-qint64 logSize(const QString& file, bool* readable = nullptr)
+// The WAL format: a 32-byte header whose salts (bytes 16 to 23) change whenever the log starts again
+// from its first frame, then frames of a 24-byte header (the salts at bytes 8 to 15) and one page. A
+// frame is part of the log only while it carries the header's salts.
+constexpr qint64 logHeaderSize = 32;
+constexpr qint64 frameHeaderSize = 24;
+
+QByteArray readLog(const QString& file, qint64 offset, qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    const int fd = ::open(QFile::encodeName(file + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t read = ::pread(fd, bytes.data(), size_t(size), off_t(offset));
+    ::close(fd);
+    return read == size ? bytes : QByteArray();
+}
+
+std::optional<qint64> logSize(const QString& file)
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(std::filesystem::path((file + QStringLiteral("-wal")).toStdString()), error);
-    if (readable)
-        *readable = !error;
-    return error ? 0 : qint64(size);
+    return error ? std::nullopt : std::optional<qint64>(qint64(size));
 }
 
 }
 
-bool SQLiteConnection::truncateLog() noexcept
+QByteArray SQLiteConnection::logSalts(const QString& file)
+{
+    return file.isEmpty() ? QByteArray() : readLog(file, 16, 8);
+}
+
+bool SQLiteConnection::truncateLog(int waitMs) noexcept
 {
     if (!m_db || m_file.isEmpty())
         return true;
-    // A blocked checkpoint would otherwise wait out the busy timeout for the readers.
-    sqlite3_busy_timeout(m_db, 0);
+    // Without a wait of its own, a blocked checkpoint would wait out the busy timeout for the readers.
+    sqlite3_busy_timeout(m_db, waitMs);
     const int result = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     if (result != SQLITE_OK)
         return false;
     // Whatever comes into the log from now on was committed after this point.
     m_logFrames = 0;
+    m_logSalts.clear();
     return true;
 }
 
 void SQLiteConnection::truncateOwnLog() noexcept
 {
-    if (!m_db || m_file.isEmpty())
+    // Nothing this connection committed is in the log: it was emptied since, or nothing was committed.
+    if (!m_db || m_file.isEmpty() || m_logFrames == 0)
         return;
-    // A log header and this connection's frames, and nothing after them: no other program has
-    // written to the log since this connection's last commit.
-    constexpr qint64 logHeader = 32, frameHeader = 24;
-    const qint64 own = m_logFrames ? logHeader + m_logFrames * (frameHeader + m_pageSize) : logHeader;
-    bool readable = false;
-    const qint64 size = logSize(m_file, &readable);
-    if (!readable || size > own)
+    // The log started again since this connection's last commit (or is gone): only a checkpoint that
+    // had taken every frame, this connection's too, into a file lets a log start again.
+    const QByteArray header = readLog(m_file, 0, logHeaderSize);
+    if (header.isEmpty() || header.mid(16, 8) != m_logSalts)
         return;
-    truncateLog();
+    // Frames with the log's salts after this connection's last one: another program has written to
+    // the log since (what lies there with other salts is left over from before the log started again).
+    const QByteArray next = readLog(m_file, logHeaderSize + m_logFrames * (frameHeaderSize + m_pageSize), frameHeaderSize);
+    if (!next.isEmpty() && next.mid(8, 8) == m_logSalts)
+        return;
+    // A reader (the agent server's, still on this file) may be in the middle of a read: the frames must
+    // not stay in the log, where the next opener of the file now at the path would find them, so the
+    // checkpoint waits for it as long as any statement waits for a lock.
+    truncateLog(busyTimeoutMs);
 }
 
 bool SQLiteConnection::logIsEmpty() const
 {
-    return m_file.isEmpty() || logSize(m_file) == 0;
+    return m_file.isEmpty() || logSize(m_file).value_or(0) == 0;
 }
 
 QString SQLiteConnection::message() const

@@ -29,6 +29,8 @@ public:
     static constexpr qint64 cacheKiB = -32 * 1024;
     // How long a statement waits for a lock another connection holds.
     static constexpr int busyTimeoutMs = 5000;
+    // How long closing waits for other connections to let it empty the log.
+    static constexpr int closingWaitMs = 1000;
 
     // Opens `path` (a file path or exactly ":memory:"), creating the file's folder first.
     explicit SQLiteConnection(const QString& path);
@@ -73,26 +75,27 @@ public:
     // connection on the old file while the journal files beside the path are shared with whatever file
     // is there now.
     bool pathNamesOpenedFile() const;
-    // Gives the write-ahead log's pages back to the file and truncates the log to nothing, without
-    // waiting for other connections: an empty log can never be applied to another file that comes to
-    // stand at the path. Where another connection (the agent server) is reading or writing, the
+    // Gives the write-ahead log's pages back to the file and truncates the log to nothing, waiting at
+    // most `waitMs` for other connections: an empty log can never be applied to another file that comes
+    // to stand at the path. Where another connection (the agent server) is reading or writing, the
     // checkpoint stops where it must and the log keeps the rest: false then, and a later call finishes
     // the work. Never throws.
-    bool truncateLog() noexcept;
-    // The same, after the path has come to name another file: only when the log beside the path holds
-    // nothing but what this connection committed, which then goes into this connection's own file and
-    // not into the one now at the path. A log that another program has written to since is left alone.
-    // Never throws.
+    bool truncateLog(int waitMs = 0) noexcept;
+    // The same, after the path has come to name another file: only when the log beside the path still
+    // holds what this connection last committed and nothing after it (by the salts SQLite writes into
+    // the log and each frame), which then goes into this connection's own file and not into the one now
+    // at the path. A log that another program has written to since is left alone. Waits for readers as
+    // long as a statement waits for a lock. Never throws.
     void truncateOwnLog() noexcept;
     // Whether the log beside the path is empty (or absent). Reads no page: safe to call from any thread.
     bool logIsEmpty() const;
     // Whether the handle is open (close() has not run). Safe to call from any thread.
     bool isOpen() const { return m_open.load(); }
     // Finalizes the statements and closes the handle (an open transaction is rolled back); later calls
-    // fail with `reason`, or "词库连接已关闭" when it is empty. When the path no longer names the opened
-    // file, what this connection committed and is still in the log first goes into its own file (as
-    // truncateOwnLog() does); SQLite then neither checkpoints nor deletes the log on the way out: the
-    // log beside the path may now be another file's.
+    // fail with `reason`, or "词库连接已关闭" when it is empty. The log is emptied first (waiting a
+    // little for readers). When the path no longer names the opened file, only what this connection
+    // committed goes into its own file (as truncateOwnLog() does); SQLite then neither checkpoints nor
+    // deletes the log on the way out: the log beside the path may now be another file's.
     void close(const QString& reason = {}) noexcept;
 
 private:
@@ -110,8 +113,12 @@ private:
     std::atomic<bool> m_open{false};
     QHash<QByteArray, sqlite3_stmt*> m_statements;
     bool m_mapped = false;
-    // Frames in the log after this connection's last commit (0 once a truncation has emptied the log
-    // since), and the size of one page.
+    // The salts of the log as read from the file at `file`'s path ("file-wal"); empty when there is none.
+    static QByteArray logSalts(const QString& file);
+
+    // Frames in the log after this connection's last commit and the log's salts then (none once a
+    // truncation has emptied the log since), and the size of one page.
     int m_logFrames = 0;
+    QByteArray m_logSalts;
     qint64 m_pageSize = 0;
 };

@@ -203,7 +203,7 @@ auto DictionaryStore::inTransaction(const char* begin, bool write, Body&& body) 
     if (write)
         requireOpenedFile();
     // Runs after the commit or the rollback.
-    const auto emptyLog = qScopeGuard([&] {
+    const auto afterwards = qScopeGuard([&] {
         if (write)
             afterChange();
     });

@@ -104,6 +104,6 @@ void DictionaryStore::markOpened(const QString& id)
 {
     std::lock_guard guard(m_lock);
     requireOpenedFile();
-    const auto emptyLog = qScopeGuard([this] { afterChange(); });
+    const auto afterwards = qScopeGuard([this] { afterChange(); });
     m_db->execute("UPDATE entries SET opened_at=? WHERE id=?", {SQLValue::real(now()), SQLValue::text(id)});
 }

@@ -29,8 +29,9 @@ struct Identity {
 std::optional<Identity> identityOf(const QString& path);
 
 // Whether two paths name one file, however each reaches it (links, a bind mount, a second mount of the
-// same file system): by identity when both exist; otherwise whether both would stand under the same
-// name in the same folder, so that a file created through one is the file the other names.
+// same file system): by identity when both exist; never when only one does; when neither does, whether
+// both would stand under the same name in the same folder, so that a file created through one is the
+// file the other names.
 bool sameFile(const QString& a, const QString& b);
 
 }
