@@ -1,0 +1,435 @@
+#include "AtSpiReader.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int callTimeoutMs = 4000;
+constexpr int registrationTimeoutMs = 20000;
+// What one round reads besides the list's rows: the next objects of the walk through the whole tree (all
+// of them while the list is not found yet), and the sources of the events that came in.
+constexpr int walkedPerRound = 40;
+constexpr int maxWalked = 5000;
+constexpr int maxEventSources = 40;
+// The rows read in detail: the first few, and the selected one.
+constexpr int detailedRows = 3;
+// AT-SPI's state bit "selected".
+constexpr int stateSelected = 23;
+
+const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString nullPath = QStringLiteral("/org/a11y/atspi/null");
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString eventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
+
+struct Ref {
+    QString service;
+    QString path;
+};
+
+Ref refFrom(const QVariant& value)
+{
+    Ref ref;
+    if (!value.canConvert<QDBusArgument>())
+        return ref;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return ref;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> ref.service >> path;
+    argument.endStructure();
+    ref.path = path.path();
+    return ref;
+}
+
+QList<Ref> refsFrom(const QVariant& value)
+{
+    QList<Ref> refs;
+    if (!value.canConvert<QDBusArgument>())
+        return refs;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        Ref ref;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> ref.service >> path;
+        argument.endStructure();
+        ref.path = path.path();
+        refs.append(ref);
+    }
+    argument.endArray();
+    return refs;
+}
+
+QList<uint> uintsFrom(const QVariant& value)
+{
+    QList<uint> values;
+    if (!value.canConvert<QDBusArgument>())
+        return values;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        uint bits = 0;
+        argument >> bits;
+        values.append(bits);
+    }
+    argument.endArray();
+    return values;
+}
+
+// The paths the bridge's signals name: the objects that changed, and the children added or removed.
+class EventSink : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList take()
+    {
+        QStringList paths = m_paths.values();
+        m_paths.clear();
+        return paths;
+    }
+
+public Q_SLOTS:
+    void objectEvent(const QDBusMessage& message)
+    {
+        if (m_paths.size() >= maxEventSources)
+            return;
+        m_paths.insert(message.path());
+        if (message.arguments().size() > 3) {
+            const Ref child = refFrom(message.arguments().at(3).value<QDBusVariant>().variant());
+            if (!child.path.isEmpty() && child.path != nullPath)
+                m_paths.insert(child.path);
+        }
+    }
+
+private:
+    QSet<QString> m_paths;
+};
+
+// One object as a screen reader reads it.
+struct Node {
+    bool read = false;
+    QString name;
+    QString role;
+    bool selected = false;
+    QList<Ref> children;
+};
+
+// The calls of one reading thread, on its own connection to the accessibility bus.
+class Session {
+public:
+    Session(const QDBusConnection& bus, std::atomic<quint64>& calls, std::atomic<quint64>& objects,
+            std::atomic<quint64>& timeouts)
+        : m_bus(bus), m_calls(calls), m_objects(objects), m_timeouts(timeouts)
+    {
+    }
+
+    const QString& application() const { return m_application; }
+
+    QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = m_bus.call(message, QDBus::Block, callTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            ++m_calls;
+        else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+                 || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+            ++m_timeouts;
+        return reply;
+    }
+
+    // The first value of a call to the application, or nothing when the object is gone.
+    std::optional<QVariant> ask(const QString& path, const QString& interface, const QString& method,
+                                const QVariantList& arguments = {})
+    {
+        const QDBusMessage reply = call(m_application, path, interface, method, arguments);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return std::nullopt;
+        return reply.arguments().value(0);
+    }
+
+    std::optional<QVariant> property(const QString& path, const QString& name)
+    {
+        const std::optional<QVariant> value = ask(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                  QStringLiteral("Get"), {accessibleInterface, name});
+        if (!value)
+            return std::nullopt;
+        return value->value<QDBusVariant>().variant();
+    }
+
+    // Tells the registry that this connection listens to every object, window and focus event.
+    bool listen(QString* error)
+    {
+        for (const char* event : {"Object:", "Window:", "Focus:"}) {
+            const QDBusMessage reply = call(registryService, QStringLiteral("/org/a11y/atspi/registry"), registryService,
+                                            QStringLiteral("RegisterEvent"),
+                                            {QString::fromLatin1(event), QStringList(), QString()});
+            if (reply.type() != QDBusMessage::ReplyMessage) {
+                *error = QStringLiteral("the registry refused the event listener: ") + reply.errorMessage();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Finds this process among the applications registered on the bus.
+    bool findApplication()
+    {
+        const QDBusMessage reply = call(registryService, rootPath, accessibleInterface, QStringLiteral("GetChildren"));
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return false;
+        for (const Ref& application : refsFrom(reply.arguments().value(0))) {
+            const QDBusReply<uint> pid = m_bus.interface()->servicePid(application.service);
+            if (pid.isValid() && pid.value() == uint(::getpid())) {
+                m_application = application.service;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Reads what a screen reader reads of an object it comes to: role, name, states; with `children`
+    // its children; with `details` also its place among its parent's children, its parent, its extents,
+    // its actions and its relations.
+    Node read(const QString& path, bool children, bool details)
+    {
+        Node node;
+        const std::optional<QVariant> role = ask(path, accessibleInterface, QStringLiteral("GetRoleName"));
+        if (!role)
+            return node;
+        node.role = role->toString();
+        node.name = property(path, QStringLiteral("Name")).value_or(QVariant()).toString();
+        const std::optional<QVariant> state = ask(path, accessibleInterface, QStringLiteral("GetState"));
+        if (state) {
+            const QList<uint> bits = uintsFrom(*state);
+            node.selected = !bits.isEmpty() && (bits.first() & (1u << stateSelected));
+        }
+        if (children) {
+            if (const std::optional<QVariant> found = ask(path, accessibleInterface, QStringLiteral("GetChildren")))
+                node.children = refsFrom(*found);
+        }
+        if (details) {
+            property(path, QStringLiteral("Parent"));
+            ask(path, accessibleInterface, QStringLiteral("GetIndexInParent"));
+            ask(path, accessibleInterface, QStringLiteral("GetRelationSet"));
+            ask(path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
+            ask(path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetActions"));
+        }
+        node.read = state.has_value();
+        ++m_objects;
+        return node;
+    }
+
+    // Reads the next `count` objects of a breadth-first walk through the whole tree, which starts again
+    // at the root once it is through; returns the path of a list named `listName` it came to.
+    QString walk(int count, const QString& listName)
+    {
+        QString found;
+        for (int i = 0; i < count; ++i) {
+            if (m_walk.isEmpty()) {
+                if (m_walked > 0 && i > 0)
+                    break;
+                m_walk.append(rootPath);
+                m_walked = 0;
+            }
+            const QString path = m_walk.takeFirst();
+            const Node node = read(path, true, false);
+            ++m_walked;
+            if (node.role == QLatin1String("list") && node.name == listName)
+                found = path;
+            for (const Ref& child : node.children) {
+                if (!child.path.isEmpty() && child.path != nullPath && m_walked + m_walk.size() < maxWalked)
+                    m_walk.append(child.path);
+            }
+        }
+        return found;
+    }
+
+private:
+    QDBusConnection m_bus;
+    QStringList m_walk;
+    int m_walked = 0;
+    std::atomic<quint64>& m_calls;
+    std::atomic<quint64>& m_objects;
+    std::atomic<quint64>& m_timeouts;
+    QString m_application;
+};
+
+int connectionNumber()
+{
+    static std::atomic<int> next{0};
+    return ++next;
+}
+
+}
+
+QString AtSpiReader::busAddress(QString* error)
+{
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) {
+        *error = QStringLiteral("no session bus: ") + session.lastError().message();
+        return {};
+    }
+    const QDBusMessage reply = session.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBus::Block, registrationTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        *error = QStringLiteral("no accessibility bus: ") + reply.errorMessage();
+        return {};
+    }
+    return reply.arguments().value(0).toString();
+}
+
+AtSpiReader::AtSpiReader(const QString& busAddress, const QString& listName)
+    : m_address(busAddress), m_listName(listName),
+      m_connectionName(QStringLiteral("atspi-reader-%1").arg(connectionNumber()))
+{
+}
+
+AtSpiReader::~AtSpiReader()
+{
+    stop();
+}
+
+bool AtSpiReader::start(QString* error)
+{
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->start();
+    QElapsedTimer timer;
+    timer.start();
+    // The main thread answers the reader's calls while it waits.
+    while (!m_started && !m_failed && timer.elapsed() < registrationTimeoutMs + callTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (m_started)
+        return true;
+    QMutexLocker lock(&m_mutex);
+    *error = m_error.isEmpty() ? QStringLiteral("the reader did not start in time") : m_error;
+    return false;
+}
+
+void AtSpiReader::stop()
+{
+    if (!m_thread)
+        return;
+    m_stopping = true;
+    while (!m_thread->wait(10))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    m_thread.reset();
+}
+
+AtSpiReader::ListRead AtSpiReader::lastList() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_list;
+}
+
+void AtSpiReader::press(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pressRequests.append(name);
+}
+
+void AtSpiReader::publish(const ListRead& list)
+{
+    QMutexLocker lock(&m_mutex);
+    m_list = list;
+}
+
+QStringList AtSpiReader::takePressRequests()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_pressRequests, {});
+}
+
+void AtSpiReader::run()
+{
+    const auto fail = [this](const QString& error) {
+        QMutexLocker lock(&m_mutex);
+        m_error = error;
+        m_failed = true;
+    };
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, m_connectionName);
+        if (!bus.isConnected()) {
+            fail(QStringLiteral("cannot connect to the accessibility bus: ") + bus.lastError().message());
+            QDBusConnection::disconnectFromBus(m_connectionName);
+            return;
+        }
+        Session session(bus, m_calls, m_objects, m_timeouts);
+        QString error;
+        if (!session.listen(&error)) {
+            fail(error);
+            QDBusConnection::disconnectFromBus(m_connectionName);
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        while (!session.findApplication() && !m_stopping && timer.elapsed() < registrationTimeoutMs)
+            QThread::msleep(50);
+        if (session.application().isEmpty()) {
+            fail(QStringLiteral("this application never registered on the accessibility bus"));
+            QDBusConnection::disconnectFromBus(m_connectionName);
+            return;
+        }
+        EventSink events;
+        for (const char* member : {"StateChanged", "ChildrenChanged", "PropertyChange"}) {
+            bus.connect(session.application(), QString(), eventInterface, QString::fromLatin1(member), &events,
+                        SLOT(objectEvent(QDBusMessage)));
+        }
+        m_started = true;
+
+        QString listPath;
+        for (quint64 round = 1; !m_stopping; ++round) {
+            QCoreApplication::processEvents();
+            for (const QString& path : events.take())
+                session.read(path, true, true);
+            const QString found = session.walk(listPath.isEmpty() ? maxWalked : walkedPerRound, m_listName);
+            if (!found.isEmpty())
+                listPath = found;
+            if (!listPath.isEmpty()) {
+                const Node list = session.read(listPath, true, true);
+                ListRead read{round, {}};
+                bool whole = list.read;
+                const QStringList presses = takePressRequests();
+                for (const Ref& child : list.children) {
+                    const Node row = session.read(child.path, false, read.rows.size() < detailedRows);
+                    if (row.selected)
+                        session.read(child.path, false, true);
+                    whole = whole && row.read;
+                    read.rows.append({row.name, row.role, row.selected});
+                    if (presses.contains(row.name)) {
+                        if (session.ask(child.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0}))
+                            ++m_presses;
+                    }
+                }
+                // A list that went (its window closed) is looked for again; a read that a change of the
+                // rows cut short is not shown.
+                if (!list.read)
+                    listPath.clear();
+                else if (whole)
+                    publish(read);
+            }
+            m_rounds = round;
+        }
+    }
+    QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+#include "AtSpiReader.moc"
