@@ -12,11 +12,14 @@
 #include <QSet>
 #include <QThread>
 
+#include <optional>
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
 
-constexpr int callTimeoutMs = 4000;
+constexpr int callTimeoutMs = 10000;
 constexpr int registrationTimeoutMs = 20000;
 // What one round reads besides the list's rows: the next objects of the walk through the whole tree (all
 // of them while the list is not found yet), and the sources of the events that came in.
@@ -96,6 +99,8 @@ class EventSink : public QObject {
     Q_OBJECT
 
 public:
+    explicit EventSink(std::atomic<quint64>& heard) : m_heard(heard) {}
+
     QStringList take()
     {
         QStringList paths = m_paths.values();
@@ -106,6 +111,7 @@ public:
 public Q_SLOTS:
     void objectEvent(const QDBusMessage& message)
     {
+        ++m_heard;
         if (m_paths.size() >= maxEventSources)
             return;
         m_paths.insert(message.path());
@@ -117,6 +123,7 @@ public Q_SLOTS:
     }
 
 private:
+    std::atomic<quint64>& m_heard;
     QSet<QString> m_paths;
 };
 
@@ -132,17 +139,20 @@ struct Node {
 // The calls of one reading thread, on its own connection to the accessibility bus.
 class Session {
 public:
-    Session(const QDBusConnection& bus, std::atomic<quint64>& calls, std::atomic<quint64>& objects,
-            std::atomic<quint64>& timeouts)
-        : m_bus(bus), m_calls(calls), m_objects(objects), m_timeouts(timeouts)
+    Session(const QDBusConnection& bus, const std::atomic<bool>& stopping, std::atomic<quint64>& calls,
+            std::atomic<quint64>& objects, std::atomic<quint64>& timeouts)
+        : m_bus(bus), m_stopping(stopping), m_calls(calls), m_objects(objects), m_timeouts(timeouts)
     {
     }
 
     const QString& application() const { return m_application; }
 
+    // Once the reader stops, every call fails at once: a round ends after the call in flight.
     QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
                       const QVariantList& arguments = {})
     {
+        if (m_stopping)
+            return {};
         QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
         message.setArguments(arguments);
         const QDBusMessage reply = m_bus.call(message, QDBus::Block, callTimeoutMs);
@@ -263,6 +273,7 @@ public:
 
 private:
     QDBusConnection m_bus;
+    const std::atomic<bool>& m_stopping;
     QStringList m_walk;
     int m_walked = 0;
     std::atomic<quint64>& m_calls;
@@ -372,7 +383,7 @@ void AtSpiReader::run()
             QDBusConnection::disconnectFromBus(m_connectionName);
             return;
         }
-        Session session(bus, m_calls, m_objects, m_timeouts);
+        Session session(bus, m_stopping, m_calls, m_objects, m_timeouts);
         QString error;
         if (!session.listen(&error)) {
             fail(error);
@@ -388,7 +399,7 @@ void AtSpiReader::run()
             QDBusConnection::disconnectFromBus(m_connectionName);
             return;
         }
-        EventSink events;
+        EventSink events(m_events);
         for (const char* member : {"StateChanged", "ChildrenChanged", "PropertyChange"}) {
             bus.connect(session.application(), QString(), eventInterface, QString::fromLatin1(member), &events,
                         SLOT(objectEvent(QDBusMessage)));
@@ -407,17 +418,21 @@ void AtSpiReader::run()
                 const Node list = session.read(listPath, true, true);
                 ListRead read{round, {}};
                 bool whole = list.read;
-                const QStringList presses = takePressRequests();
+                QStringList presses = takePressRequests();
                 for (const Ref& child : list.children) {
                     const Node row = session.read(child.path, false, read.rows.size() < detailedRows);
                     if (row.selected)
                         session.read(child.path, false, true);
                     whole = whole && row.read;
                     read.rows.append({row.name, row.role, row.selected});
-                    if (presses.contains(row.name)) {
-                        if (session.ask(child.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0}))
-                            ++m_presses;
-                    }
+                    if (presses.removeAll(row.name) > 0
+                        && session.ask(child.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0}))
+                        ++m_presses;
+                }
+                // A press whose row is not there (yet) waits for the next round.
+                if (!presses.isEmpty()) {
+                    QMutexLocker lock(&m_mutex);
+                    m_pressRequests += presses;
                 }
                 // A list that went (its window closed) is looked for again; a read that a change of the
                 // rows cut short is not shown.

@@ -58,6 +58,8 @@ public:
     quint64 objectsRead() const { return m_objects.load(); }
     // Calls the bridge did not answer in time.
     quint64 timeouts() const { return m_timeouts.load(); }
+    // The bridge's object events heard (state, children and property changes).
+    quint64 eventsHeard() const { return m_events.load(); }
 
     // Has the next round press (the first action, "Press") the list's child named `name`.
     void press(const QString& name);
@@ -80,6 +82,7 @@ private:
     std::atomic<quint64> m_calls{0};
     std::atomic<quint64> m_objects{0};
     std::atomic<quint64> m_timeouts{0};
+    std::atomic<quint64> m_events{0};
     std::atomic<quint64> m_presses{0};
     mutable QMutex m_mutex;
     QString m_error;

@@ -293,8 +293,8 @@ private Q_SLOTS:
         QVERIFY2(readsList(reader, model, &error), qPrintable(error));
         reader.stop();
         QCOMPARE(reader.timeouts(), quint64(0));
-        qInfo("%llu rounds, %llu objects read, %llu calls answered", reader.rounds(), reader.objectsRead(),
-              reader.calls());
+        qInfo("%llu rounds, %llu objects read, %llu calls answered, %llu events heard", reader.rounds(),
+              reader.objectsRead(), reader.calls(), reader.eventsHeard());
     }
 
 private:
