@@ -42,20 +42,26 @@ struct Ref {
     QString path;
 };
 
-Ref refFrom(const QVariant& value)
+// One object reference (so) where `argument` stands.
+Ref readRef(const QDBusArgument& argument)
 {
     Ref ref;
-    if (!value.canConvert<QDBusArgument>())
-        return ref;
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    if (argument.currentType() != QDBusArgument::StructureType)
-        return ref;
     QDBusObjectPath path;
     argument.beginStructure();
     argument >> ref.service >> path;
     argument.endStructure();
     ref.path = path.path();
     return ref;
+}
+
+Ref refFrom(const QVariant& value)
+{
+    if (!value.canConvert<QDBusArgument>())
+        return {};
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return {};
+    return readRef(argument);
 }
 
 QList<Ref> refsFrom(const QVariant& value)
@@ -65,15 +71,8 @@ QList<Ref> refsFrom(const QVariant& value)
         return refs;
     const QDBusArgument argument = value.value<QDBusArgument>();
     argument.beginArray();
-    while (!argument.atEnd()) {
-        Ref ref;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> ref.service >> path;
-        argument.endStructure();
-        ref.path = path.path();
-        refs.append(ref);
-    }
+    while (!argument.atEnd())
+        refs.append(readRef(argument));
     argument.endArray();
     return refs;
 }
