@@ -162,8 +162,8 @@ private Q_SLOTS:
         QVERIFY2(RealKeys::available(), "needs an X server with XTest (run under xvfb-run)");
         QVERIFY2(qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"),
                  "needs QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 (run through CTest)");
-        // The bridge warns of every call to an object that became invalid (a row gone, a window
-        // closed) since the reader found it: the reader makes many such calls, on purpose.
+        // The bridge warns of every call to an interface that is no longer valid (its widget going while
+        // the reader held its path): the reader makes such calls on purpose.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.accessibility.atspi.warning=false"));
         QString error;
         m_busAddress = AtSpiReader::busAddress(&error);
