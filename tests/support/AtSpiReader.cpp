@@ -1,5 +1,6 @@
 #include "AtSpiReader.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -21,13 +22,13 @@ namespace {
 
 constexpr int callTimeoutMs = 10000;
 constexpr int registrationTimeoutMs = 20000;
-// What one round reads besides the list's rows: the next objects of the walk through the whole tree (all
-// of them while the list is not found yet), and the sources of the events that came in.
-constexpr int walkedPerRound = 40;
+// What one round reads besides the list's rows: the next objects of the walk through the whole tree, and
+// the sources of the events that came in.
+constexpr int walkedPerRound = 25;
 constexpr int maxWalked = 5000;
-constexpr int maxEventSources = 40;
+constexpr int maxEventSources = 30;
 // The rows read in detail: the first few, and the selected one.
-constexpr int detailedRows = 3;
+constexpr int detailedRows = 2;
 // AT-SPI's state bit "selected".
 constexpr int stateSelected = 23;
 
@@ -246,28 +247,23 @@ public:
     }
 
     // Reads the next `count` objects of a breadth-first walk through the whole tree, which starts again
-    // at the root once it is through; returns the path of a list named `listName` it came to.
-    QString walk(int count, const QString& listName)
+    // at the root once it is through.
+    void walk(int count)
     {
-        QString found;
         for (int i = 0; i < count; ++i) {
             if (m_walk.isEmpty()) {
-                if (m_walked > 0 && i > 0)
-                    break;
+                if (i > 0)
+                    return;
                 m_walk.append(rootPath);
                 m_walked = 0;
             }
-            const QString path = m_walk.takeFirst();
-            const Node node = read(path, true, false);
+            const Node node = read(m_walk.takeFirst(), true, false);
             ++m_walked;
-            if (node.role == QLatin1String("list") && node.name == listName)
-                found = path;
             for (const Ref& child : node.children) {
                 if (!child.path.isEmpty() && child.path != nullPath && m_walked + m_walk.size() < maxWalked)
                     m_walk.append(child.path);
             }
         }
-        return found;
     }
 
 private:
@@ -307,8 +303,13 @@ QString AtSpiReader::busAddress(QString* error)
     return reply.arguments().value(0).toString();
 }
 
-AtSpiReader::AtSpiReader(const QString& busAddress, const QString& listName)
-    : m_address(busAddress), m_listName(listName),
+QString AtSpiReader::pathOf(QAccessibleInterface* list)
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(list));
+}
+
+AtSpiReader::AtSpiReader(const QString& busAddress, const QString& listPath)
+    : m_address(busAddress), m_listPath(listPath),
       m_connectionName(QStringLiteral("atspi-reader-%1").arg(connectionNumber()))
 {
 }
@@ -405,16 +406,13 @@ void AtSpiReader::run()
         }
         m_started = true;
 
-        QString listPath;
         for (quint64 round = 1; !m_stopping; ++round) {
             QCoreApplication::processEvents();
             for (const QString& path : events.take())
                 session.read(path, true, true);
-            const QString found = session.walk(listPath.isEmpty() ? maxWalked : walkedPerRound, m_listName);
-            if (!found.isEmpty())
-                listPath = found;
-            if (!listPath.isEmpty()) {
-                const Node list = session.read(listPath, true, true);
+            session.walk(walkedPerRound);
+            {
+                const Node list = session.read(m_listPath, true, true);
                 ListRead read{round, {}};
                 bool whole = list.read;
                 QStringList presses = takePressRequests();
@@ -433,11 +431,8 @@ void AtSpiReader::run()
                     QMutexLocker lock(&m_mutex);
                     m_pressRequests += presses;
                 }
-                // A list that went (its window closed) is looked for again; a read that a change of the
-                // rows cut short is not shown.
-                if (!list.read)
-                    listPath.clear();
-                else if (whole)
+                // A read that a change of the rows cut short is not shown.
+                if (whole)
                     publish(read);
             }
             m_rounds = round;

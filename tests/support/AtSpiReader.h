@@ -8,15 +8,17 @@
 #include <atomic>
 #include <memory>
 
+class QAccessibleInterface;
 class QThread;
 
 // A screen reader's side of AT-SPI, for the window tests that run with a session bus: on a connection of
 // its own to the session's accessibility bus and in a thread of its own, it tells the registry that it
 // listens to every object, window and focus event (so Qt's bridge sends them, and routes the keys
 // through the registry, as it does while Orca runs), then reads this process's accessible tree over and
-// over, as fast as the bridge answers: the rows of one list (name, role, states, index, parent,
-// actions), the sources of the events the bridge sends, and every few rounds the whole tree. Objects
-// that go while being read are part of the game: their calls fail and are skipped.
+// over, as fast as the bridge answers: the rows of one list (name, role, states; the first and the
+// selected also their index, parent, extents, actions and relations), the sources of the events the
+// bridge sends, and a slice of a walk through the whole tree. Objects that go while being read are part
+// of the game: their calls fail and are skipped.
 //
 // Every call waits at most a few seconds; stopping waits for the call in flight, which the main thread
 // answers while it waits.
@@ -37,8 +39,11 @@ public:
     // running). Empty, with the reason in `error`, when there is no session bus or no bus launcher.
     static QString busAddress(QString* error);
 
-    // Reads the list whose accessible name is `listName`.
-    AtSpiReader(const QString& busAddress, const QString& listName);
+    // The path under which the bridge offers `list` (a list's interface keeps its path while it lives).
+    static QString pathOf(QAccessibleInterface* list);
+
+    // Reads the list at `listPath` every round.
+    AtSpiReader(const QString& busAddress, const QString& listPath);
     ~AtSpiReader();
     AtSpiReader(const AtSpiReader&) = delete;
     AtSpiReader& operator=(const AtSpiReader&) = delete;
@@ -51,7 +56,7 @@ public:
     // The rounds finished so far; a round that starts after a change ends at a number above
     // `rounds() + 1` counted before it.
     quint64 rounds() const { return m_rounds.load(); }
-    // The latest read of the list (round 0 while it was never found).
+    // The latest whole read of the list (round 0 while there was none).
     ListRead lastList() const;
     // The calls answered and the objects read, over all rounds.
     quint64 calls() const { return m_calls.load(); }
@@ -72,7 +77,7 @@ private:
     QStringList takePressRequests();
 
     QString m_address;
-    QString m_listName;
+    QString m_listPath;
     QString m_connectionName;
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stopping{false};

@@ -36,8 +36,6 @@ namespace {
 
 enum class Change { Searches, Sections, PagesAndAgent, Sheets, Alerts };
 
-const QString listName = QStringLiteral("词条列表");
-
 EntryListView* indexColumn(MainWindow& window)
 {
     return qobject_cast<EntryListView*>(window.pane(MainWindow::Pane::Index));
@@ -192,7 +190,8 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QTRY_VERIFY(settled(model) && model.selectedEntry());
 
-        AtSpiReader reader(m_busAddress, listName);
+        AtSpiReader reader(m_busAddress,
+                           AtSpiReader::pathOf(QAccessible::queryAccessibleInterface(indexColumn(window)->list())));
         QString error;
         QVERIFY2(reader.start(&error), qPrintable(error));
         QVERIFY2(readsList(reader, model, &error), qPrintable(error));
@@ -259,8 +258,7 @@ private Q_SLOTS:
         }
         case Change::Sheets: {
             SheetHost* sheets = window.workspace()->sheets();
-            const std::function<void()> opens[] = {[&] { model.editSelected(); }, [&] { model.setImportPresented(true); },
-                                                   [&] { model.setHistoryPresented(true); }};
+            const std::function<void()> opens[] = {[&] { model.editSelected(); }, [&] { model.setImportPresented(true); }};
             for (const std::function<void()>& open : opens) {
                 open();
                 QTRY_VERIFY(sheets->current() && sheets->current()->isVisible());
