@@ -423,7 +423,8 @@ void AtSpiReader::run()
                     whole = whole && row.read;
                     read.rows.append({row.name, row.role, row.selected});
                     if (presses.removeAll(row.name) > 0
-                        && session.ask(child.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0}))
+                        && session.ask(child.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"),
+                                       {0}))
                         ++m_presses;
                 }
                 // A press whose row is not there (yet) waits for the next round.

@@ -34,6 +34,9 @@ using namespace ShellTestSupport;
 
 namespace {
 
+// The longest wait for a load or a window: the sanitizers and a busy machine slow both down.
+constexpr int waitMs = 20000;
+
 enum class Change { Searches, Sections, PagesAndAgent, Sheets, Alerts };
 
 EntryListView* indexColumn(MainWindow& window)
@@ -87,10 +90,11 @@ QString misread(const AtSpiReader::ListRead& read, const AppModel& model)
             const AtSpiReader::ListRead last = reader.lastList();
             return last.round > after && settled(model) && misread(last, model).isEmpty();
         },
-        20000);
+        waitMs);
     if (!read) {
         const AtSpiReader::ListRead last = reader.lastList();
-        *difference = QStringLiteral("round %1 of %2: %3").arg(last.round).arg(reader.rounds()).arg(misread(last, model));
+        *difference =
+            QStringLiteral("round %1 of %2: %3").arg(last.round).arg(reader.rounds()).arg(misread(last, model));
     }
     return read;
 }
@@ -100,7 +104,7 @@ QString misread(const AtSpiReader::ListRead& read, const AppModel& model)
 [[nodiscard]] bool readRounds(const AtSpiReader& reader, quint64 rounds)
 {
     const quint64 target = reader.rounds() + rounds;
-    return ViewFixture::waitUntil([&] { return reader.rounds() >= target; }, 20000);
+    return ViewFixture::waitUntil([&] { return reader.rounds() >= target; }, waitMs);
 }
 
 // Activates the window and puts the focus in the search field.
@@ -167,7 +171,7 @@ private Q_SLOTS:
         m_busAddress = AtSpiReader::busAddress(&error);
         QVERIFY2(!m_busAddress.isEmpty(), qPrintable(error + QStringLiteral(" (run under dbus-run-session)")));
         // The bridge connects once the bus launcher has registered.
-        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), waitMs);
     }
 
     void listChangesWhileRead_data()
@@ -188,7 +192,7 @@ private Q_SLOTS:
         AppModel& model = fixture.start();
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
-        QTRY_VERIFY(settled(model) && model.selectedEntry());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(model) && model.selectedEntry(), waitMs);
 
         AtSpiReader reader(m_busAddress,
                            AtSpiReader::pathOf(QAccessible::queryAccessibleInterface(indexColumn(window)->list())));
@@ -202,11 +206,11 @@ private Q_SLOTS:
             QLineEdit* field = indexColumn(window)->searchBox()->lineEdit();
             for (const QString& text : {u"熵"_qs, u"成本"_qs, u"mc"_qs, u"Cost"_qs, u"经济学"_qs, u"p1"_qs}) {
                 QVERIFY(typeSearch(field, text));
-                QTRY_COMPARE(model.search(), text);
+                QTRY_COMPARE_WITH_TIMEOUT(model.search(), text, waitMs);
                 QVERIFY2(readsList(reader, model, &error), qPrintable(text + u": "_qs + error));
             }
             indexColumn(window)->searchBox()->clearButton()->click();
-            QTRY_COMPARE(model.search(), QString());
+            QTRY_COMPARE_WITH_TIMEOUT(model.search(), QString(), waitMs);
             break;
         }
         case Change::Sections: {
@@ -220,9 +224,10 @@ private Q_SLOTS:
             }
             // The seed's collection, opened from the sidebar, and a step along it.
             QListView* collections = sidebar(window)->collectionList();
-            QTRY_VERIFY(collections->model()->rowCount() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(collections->model()->rowCount() > 0, waitMs);
             const QRect first = collections->visualRect(collections->model()->index(0, 0));
-            QVERIFY(afterReload(model, [&] { QTest::mouseClick(collections->viewport(), Qt::LeftButton, {}, first.center()); }));
+            QVERIFY(afterReload(model,
+                                [&] { QTest::mouseClick(collections->viewport(), Qt::LeftButton, {}, first.center()); }));
             QVERIFY(model.section().isCollection());
             QVERIFY2(readsList(reader, model, &error), qPrintable(error));
             model.selectNext();
@@ -234,46 +239,51 @@ private Q_SLOTS:
             // The agent adds more than two pages of entries, the reader loads them and steps back.
             DictionaryStore& agent = fixture.direct();
             const QStringList added = AppTestSupport::addEntries(agent, 130, QStringLiteral("p"));
-            QTRY_VERIFY(model.total() == 140 && settled(model));
+            QTRY_VERIFY_WITH_TIMEOUT(model.total() == 140 && settled(model), waitMs);
             QVERIFY2(readsList(reader, model, &error), qPrintable(error));
             QVERIFY(pressThroughReader(reader, model, u"再加载 60 个"_qs));
-            QTRY_COMPARE(model.entries().size(), 120);
+            QTRY_COMPARE_WITH_TIMEOUT(model.entries().size(), 120, waitMs);
             QVERIFY2(readsList(reader, model, &error), qPrintable(error));
             QVERIFY(AppTestSupport::loadFrom(model, 80));
             QVERIFY2(readsList(reader, model, &error), qPrintable(error));
             QVERIFY(pressThroughReader(reader, model, u"查看前 60 个"_qs));
-            QTRY_COMPARE(model.pageOffset(), 20);
+            QTRY_COMPARE_WITH_TIMEOUT(model.pageOffset(), 20, waitMs);
             QVERIFY2(readsList(reader, model, &error), qPrintable(error));
             // It renames the selected entry and takes its own entries away again.
             const Entry selected = agent.entry(*model.selectedID());
             EntryPatch patch;
             patch.title = QStringLiteral("外面改过的标题");
             agent.update(selected.id, patch, selected.revision, QStringLiteral("mcp"));
-            QTRY_VERIFY(model.selectedEntry() && model.selectedEntry()->content.title == *patch.title && settled(model));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                model.selectedEntry() && model.selectedEntry()->content.title == *patch.title && settled(model), waitMs);
             QVERIFY2(readsList(reader, model, &error), qPrintable(error));
             for (const QString& id : added)
                 agent.trash(id, agent.entry(id).revision, QStringLiteral("mcp"));
-            QTRY_VERIFY(model.total() == 10 && settled(model));
+            QTRY_VERIFY_WITH_TIMEOUT(model.total() == 10 && settled(model), waitMs);
             break;
         }
         case Change::Sheets: {
             SheetHost* sheets = window.workspace()->sheets();
-            const std::function<void()> opens[] = {[&] { model.editSelected(); }, [&] { model.setImportPresented(true); }};
+            const std::function<void()> opens[] = {[&] { model.editSelected(); },
+                                                   [&] { model.setImportPresented(true); }};
             for (const std::function<void()>& open : opens) {
                 open();
-                QTRY_VERIFY(sheets->current() && sheets->current()->isVisible());
+                QTRY_VERIFY_WITH_TIMEOUT(sheets->current() && sheets->current()->isVisible(), waitMs);
                 QVERIFY(readRounds(reader, 3));
                 sheets->current()->reject();
-                QTRY_VERIFY(!sheets->current());
+                QTRY_VERIFY_WITH_TIMEOUT(!sheets->current(), waitMs);
                 QVERIFY2(readsList(reader, model, &error), qPrintable(error));
             }
             break;
         }
         case Change::Alerts: {
+            // Each trash shows the toast (which may be gone again before the list has settled).
             ToastOverlay* toast = window.workspace()->toast();
+            int toastsShown = 0;
+            connect(&model, &AppModel::toastChanged, toast, [&] { toastsShown += toast->isVisible() ? 1 : 0; });
             for (int i = 0; i < 2; ++i) {
                 QVERIFY(afterReload(model, [&] { model.trashSelected(); }));
-                QTRY_VERIFY(toast->isVisible());
+                QTRY_COMPARE_WITH_TIMEOUT(toastsShown, i + 1, waitMs);
                 QVERIFY2(readsList(reader, model, &error), qPrintable(error));
                 QTRY_VERIFY(!toast->isVisible());
             }

@@ -167,7 +167,8 @@ private:
 // column; our lists have no other).
 class ListAccessible : public QAccessibleWidget {
 public:
-    ListAccessible(QAbstractItemView* view, BehaviourHolder* holder) : QAccessibleWidget(view, QAccessible::List), m_holder(holder)
+    ListAccessible(QAbstractItemView* view, BehaviourHolder* holder)
+        : QAccessibleWidget(view, QAccessible::List), m_holder(holder)
     {
         holder->lists.append(this);
     }
