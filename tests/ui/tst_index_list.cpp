@@ -360,6 +360,52 @@ private Q_SLOTS:
         QVERIFY(!accessible->child(1)->state().selected);
     }
 
+    void accessibleItemsGoWithTheirRows_data()
+    {
+        QTest::addColumn<IndexListState>("after");
+        QTest::newRow("fewer rows") << state(rows(2), QStringLiteral("e1"));
+        QTest::newRow("other rows") << state(rows(5, QStringLiteral("f")), QStringLiteral("f0"));
+        IndexListState appended = state(rows(9), QStringLiteral("e1"));
+        appended.hasMore = true;
+        QTest::newRow("a page appended") << appended;
+        QTest::newRow("no rows") << state({});
+    }
+    // A screen reader holds items by their ids: once the rows change, an id still registered is one
+    // whose item shows the row at its place, and the list's children are the new rows.
+    void accessibleItemsGoWithTheirRows()
+    {
+        QFETCH(IndexListState, after);
+        ViewFixture fixture;
+        IndexListView view;
+        IndexListState before = state(rows(6), QStringLiteral("e1"));
+        before.hasMore = true;
+        view.setState(before);
+        QVERIFY(ViewFixture::show(view, {274, 400}));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(list);
+        QList<QAccessible::Id> held;
+        for (int i = 0; i < list->childCount(); ++i)
+            held.append(QAccessible::uniqueId(list->child(i)));
+
+        view.setState(after);
+        for (QAccessible::Id id : std::as_const(held)) {
+            QAccessibleInterface* item = QAccessible::accessibleInterface(id);
+            if (!item)
+                continue;
+            QVERIFY2(item->isValid(), "an item of a row that went is still registered");
+            const int place = list->indexOfChild(item);
+            QVERIFY(place >= 0);
+            QCOMPARE(item->text(QAccessible::Name), view.listModel()->index(place).data().toString());
+        }
+        QCOMPARE(list->childCount(), view.listModel()->rowCount());
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* item = list->child(i);
+            QVERIFY(item && item->isValid());
+            QCOMPARE(list->indexOfChild(item), i);
+            QCOMPARE(item->text(QAccessible::Name), view.listModel()->index(i).data().toString());
+        }
+    }
+
     // Clicks: a row asks for its entry; the buttons ask for their page unless a load runs; a header,
     // the gap between rows and the space beside the more button do nothing.
     void clicks()

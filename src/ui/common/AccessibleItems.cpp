@@ -11,11 +11,19 @@ namespace AccessibleItems {
 
 namespace {
 
-// Carries the behaviour on the view, so that the factory finds it and it ends with the view.
+class ListAccessible;
+
+// Carries the behaviour on the view, so that the factory finds it and it ends with the view. It watches
+// the view's model for its list interfaces: when the rows change, their items go.
 class BehaviourHolder : public QObject {
 public:
-    BehaviourHolder(Behaviour behaviour, QObject* parent) : QObject(parent), behaviour(std::move(behaviour)) {}
+    BehaviourHolder(Behaviour behaviour, QAbstractItemView* view);
     const Behaviour behaviour;
+    // The view's list interfaces (usually one), which register themselves.
+    QList<ListAccessible*> lists;
+
+private:
+    void rowsChanged();
 };
 
 BehaviourHolder* holderOf(QObject* view)
@@ -28,8 +36,8 @@ BehaviourHolder* holderOf(QObject* view)
     return nullptr;
 }
 
-// One item of the view. Holds a persistent index: after a change of the rows the list drops its items,
-// and one still held elsewhere reports itself invalid.
+// One item of the view, for the row it was made for: the list drops its items as soon as the rows
+// change, so that no item outlives its row or is found at a place that shows another.
 class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ItemAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
@@ -159,11 +167,23 @@ private:
 // column; our lists have no other).
 class ListAccessible : public QAccessibleWidget {
 public:
-    explicit ListAccessible(QAbstractItemView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ListAccessible(QAbstractItemView* view, BehaviourHolder* holder)
+        : QAccessibleWidget(view, QAccessible::List), m_holder(holder)
+    {
+        holder->lists.append(this);
+    }
     ~ListAccessible() override
+    {
+        if (m_holder)
+            m_holder->lists.removeOne(this);
+        dropItems();
+    }
+
+    void dropItems()
     {
         for (QAccessible::Id id : std::as_const(m_items))
             QAccessible::deleteAccessibleInterface(id);
+        m_items.clear();
     }
 
     int childCount() const override
@@ -177,8 +197,7 @@ public:
         if (index < 0 || index >= childCount())
             return nullptr;
         const QModelIndex modelIndex = view()->model()->index(index, 0, view()->rootIndex());
-        // An item is kept while it still shows the row at this place; after the rows changed it gives
-        // way to a new one.
+        // An item made before a change the list was not told of (a model set later) gives way too.
         if (const auto found = m_items.constFind(index); found != m_items.constEnd()) {
             auto* item = static_cast<ItemAccessible*>(QAccessible::accessibleInterface(*found));
             if (item && item->index() == modelIndex)
@@ -195,7 +214,6 @@ public:
         for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
             if (QAccessible::accessibleInterface(it.value()) != child)
                 continue;
-            // An item kept from before the rows changed is no longer at its place.
             const QPersistentModelIndex& index = static_cast<const ItemAccessible*>(child)->index();
             return child->isValid() && index.row() == it.key() ? it.key() : -1;
         }
@@ -218,15 +236,36 @@ public:
 private:
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
 
+    QPointer<BehaviourHolder> m_holder;
     mutable QHash<int, QAccessible::Id> m_items;
 };
+
+BehaviourHolder::BehaviourHolder(Behaviour behaviour, QAbstractItemView* view)
+    : QObject(view), behaviour(std::move(behaviour))
+{
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this, &BehaviourHolder::rowsChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &BehaviourHolder::rowsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &BehaviourHolder::rowsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &BehaviourHolder::rowsChanged);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &BehaviourHolder::rowsChanged);
+}
+
+void BehaviourHolder::rowsChanged()
+{
+    for (ListAccessible* list : std::as_const(lists))
+        list->dropItems();
+}
 
 QAccessibleInterface* create(const QString&, QObject* object)
 {
     auto* view = qobject_cast<QAbstractItemView*>(object);
-    if (!view || !holderOf(view))
+    BehaviourHolder* holder = view ? holderOf(view) : nullptr;
+    if (!holder)
         return nullptr;
-    return new ListAccessible(view);
+    return new ListAccessible(view, holder);
 }
 
 }

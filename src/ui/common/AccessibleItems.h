@@ -24,7 +24,8 @@ struct Behaviour {
     std::function<bool(const QModelIndex&)> isCurrent;
 };
 
-// Gives `view` this interface. Call it before anything asks for the view's accessible interface.
+// Gives `view` this interface. Call it once the view has its model (the items follow that model's rows),
+// before anything asks for the view's accessible interface.
 void install(QAbstractItemView* view, Behaviour behaviour);
 
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class QAccessibleInterface;
+class QThread;
+
+// A screen reader's side of AT-SPI, for the window tests that run with a session bus: on a connection of
+// its own to the session's accessibility bus and in a thread of its own, it tells the registry that it
+// listens to every object, window and focus event (so Qt's bridge sends them, and routes the keys
+// through the registry, as it does while Orca runs), then reads this process's accessible tree over and
+// over, as fast as the bridge answers: the rows of one list (name, role, states; the first and the
+// selected also their index, parent, extents, actions and relations), the sources of the events the
+// bridge sends, and a slice of a walk through the whole tree. Objects that go while being read are part
+// of the game: their calls fail and are skipped.
+//
+// Every call waits at most a few seconds; stopping waits for the call in flight, which the main thread
+// answers while it waits.
+class AtSpiReader {
+public:
+    struct Row {
+        QString name;
+        QString role;
+        bool selected = false;
+    };
+    // The list as one round read it, children in order.
+    struct ListRead {
+        quint64 round = 0;
+        QList<Row> rows;
+    };
+
+    // The address of the session's accessibility bus (org.a11y.Bus, which D-Bus starts when it is not
+    // running). Empty, with the reason in `error`, when there is no session bus or no bus launcher.
+    static QString busAddress(QString* error);
+
+    // The path under which the bridge offers `list` (a list's interface keeps its path while it lives).
+    static QString pathOf(QAccessibleInterface* list);
+
+    // Reads the list at `listPath` every round.
+    AtSpiReader(const QString& busAddress, const QString& listPath);
+    ~AtSpiReader();
+    AtSpiReader(const AtSpiReader&) = delete;
+    AtSpiReader& operator=(const AtSpiReader&) = delete;
+
+    // Starts reading once this application is registered on the bus; false, with the reason, when it
+    // never was. Runs the main thread's events while it waits.
+    bool start(QString* error);
+    void stop();
+
+    // The rounds finished so far; a round that starts after a change ends at a number above
+    // `rounds() + 1` counted before it.
+    quint64 rounds() const { return m_rounds.load(); }
+    // The latest whole read of the list (round 0 while there was none).
+    ListRead lastList() const;
+    // The calls answered and the objects read, over all rounds.
+    quint64 calls() const { return m_calls.load(); }
+    quint64 objectsRead() const { return m_objects.load(); }
+    // Calls the bridge did not answer in time.
+    quint64 timeouts() const { return m_timeouts.load(); }
+    // The bridge's object events heard (state, children and property changes).
+    quint64 eventsHeard() const { return m_events.load(); }
+
+    // Has the next round press (the first action, "Press") the list's child named `name`.
+    void press(const QString& name);
+    // Presses that reached a child.
+    quint64 presses() const { return m_presses.load(); }
+
+private:
+    void run();
+    void publish(const ListRead& list);
+    QStringList takePressRequests();
+
+    QString m_address;
+    QString m_listPath;
+    QString m_connectionName;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<quint64> m_rounds{0};
+    std::atomic<quint64> m_calls{0};
+    std::atomic<quint64> m_objects{0};
+    std::atomic<quint64> m_timeouts{0};
+    std::atomic<quint64> m_events{0};
+    std::atomic<quint64> m_presses{0};
+    mutable QMutex m_mutex;
+    QString m_error;
+    ListRead m_list;
+    QStringList m_pressRequests;
+};
