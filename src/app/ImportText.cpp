@@ -5,6 +5,9 @@
 #include "core/model/LibraryJSON.h"
 #include "core/support/DescribedError.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
+
 qint64 utf8Size(QStringView text)
 {
     qint64 size = 0;
@@ -28,20 +31,48 @@ qint64 utf8Size(QStringView text)
     return size;
 }
 
+namespace {
+
+bool isJsonWhiteSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+}
+
+bool isJsonText(QStringView text)
+{
+    text = text.trimmed();
+    if (!text.startsWith(u'{') && !text.startsWith(u'['))
+        return false;
+    qsizetype next = 1;
+    while (next < text.size() && isJsonWhiteSpace(text.at(next)))
+        ++next;
+    if (next < text.size() && text.at(next) == (text.front() == u'{' ? u'"' : u'{'))
+        return true;
+    // Anything else that parses: "[]", "[1]", "{}". Markdown fails at once, at its first word.
+    QJsonParseError error;
+    QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError;
+}
+
 ParsedImportText parseImportText(const QString& text)
 {
     if (utf8Size(text) > importTextLimit)
         throw LibraryError::invalid(QStringLiteral("单次导入最多 64 MB，请拆分文件。"));
 
-    const QStringView trimmed = QStringView(text).trimmed();
-    if (trimmed.startsWith(u'{') || trimmed.startsWith(u'[')) {
+    if (isJsonText(text)) {
+        const QStringView trimmed = QStringView(text).trimmed();
         const QByteArray bytes = trimmed.toUtf8();
         try {
-            return {std::nullopt, LibraryArchive::fromJson(LibraryJSON::parse(bytes))};
+            return {std::nullopt, LibraryArchive::fromJson(LibraryJSON::parse(bytes)), {}};
         } catch (const DescribedError&) {
             // Not a backup: read as notes, whose error is the one the user sees.
         }
-        return {LibraryImport::decode(bytes), std::nullopt};
+        return {LibraryImport::decode(bytes), std::nullopt, {}};
     }
-    return {LibraryImport::parseMarkdown(text), std::nullopt};
+    NoteReading reading = LibraryImport::readMarkdown(text);
+    if (!reading.batch)
+        throw LibraryError::invalid(reading.refusalMessage(true));
+    return {std::move(reading.batch), std::nullopt, reading.unreadNote()};
 }

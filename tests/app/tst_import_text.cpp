@@ -100,6 +100,16 @@ private Q_SLOTS:
         // Not trimmed: indented, the heading is no heading.
         QTest::newRow("Markdown, indented heading") << u"   ## 熵\n无序程度。"_qs << noEntries << 0;
         QTest::newRow("Markdown without entries") << u"只是一段话。"_qs << noEntries << 0;
+        // Markdown that begins with "[" or "{" is no JSON; JSON that is truncated or broken still is.
+        QTest::newRow("Markdown after [toc]") << u"[toc]\n\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
+        QTest::newRow("Markdown after a wiki link") << u" [[熵]]\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
+        QTest::newRow("Markdown after a task box") << u"[ ] 复习\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
+        QTest::newRow("Markdown after a template tag") << u"{% raw %}\n## 熵\n无序程度。\n{% endraw %}"_qs << u"batch"_qs << 1;
+        QTest::newRow("Markdown after [toc], without entries") << u"[toc]\n只是一段话。"_qs << noEntries << 0;
+        QTest::newRow("truncated batch") << u"{\"entries\":[{\"title\":\"熵\",\"summary\":\"无序"_qs << badJson << 0;
+        QTest::newRow("truncated array") << u"[\n  {\"title\": \"熵\","_qs << badJson << 0;
+        QTest::newRow("array of numbers") << u"[1, 2]"_qs << badJson << 0;
+        QTest::newRow("empty object") << u"{}"_qs << badJson << 0;
     }
     void whatATextIs()
     {
@@ -116,6 +126,33 @@ private Q_SLOTS:
         } else {
             QCOMPARE(failure, kind);
         }
+    }
+
+    // What the sheet shows of Markdown notes: a refusal names every entry, and the preview says which
+    // lines were not read.
+    void whatTheSheetSays_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("issue");
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("five entries without a line")
+            << u"## 甲\n## 乙\n## 丙\n## 丁\n## 戊\n## 己\n解释"_qs
+            << u"「甲」「乙」「丙」等 5 个词条：请写下一句话解释。\n「甲」「乙」「丙」「丁」「戊」"_qs << QString();
+        QTest::newRow("three entries are all named") << u"## 甲\n## 乙\n## 丙\n## 丁\n解释"_qs
+                                                     << u"「甲」「乙」「丙」等 3 个词条：请写下一句话解释。"_qs << QString();
+        QTest::newRow("[toc] before the first title")
+            << u"[toc]\n## 熵\n无序程度。"_qs << QString() << u"有 1 行没有读入：第一个词条之前的文字。"_qs;
+        QTest::newRow("every line read") << u"# 笔记\n\n## 熵\n无序程度。\n\n---\n"_qs << QString() << QString();
+        QTest::newRow("JSON") << uR"([{"title":"熵","summary":"无序程度。"}])"_qs << QString() << QString();
+    }
+    void whatTheSheetSays()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, issue);
+        QFETCH(QString, unread);
+        ParsedImportText parsed;
+        QCOMPARE(failureOf([&] { parsed = parseImportText(text); }), issue);
+        QCOMPARE(parsed.unread, unread);
     }
 
     // No-break spaces and line separators inside JSON strings reach the drafts as they are.

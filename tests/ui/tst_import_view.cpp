@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "app/OpenPathChooser.h"
+#include "ui/common/CappedScrollArea.h"
 #include "ui/common/MossButton.h"
 #include "ui/common/TextBlock.h"
 #include "ui/tools/ImportEditor.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.view.count(), 3);
         QCOMPARE(sheet.view.previewTitleLine(), u"Entropy、概念1、概念2"_qs);
         QVERIFY(sheet.shown(sheet.view.previewBox()));
+        QVERIFY(!sheet.shown(sheet.view.previewUnread()));
         QCOMPARE(sheet.view.footerButton()->text(), u"收录到岚页"_qs);
         QVERIFY(sheet.view.footerButton()->isEnabled());
         QVERIFY(sheet.view.editor()->isEnabled());
@@ -468,6 +472,92 @@ private Q_SLOTS:
         QCOMPARE(sheet.view.footerButton()->text(), u"预览词条"_qs);
         QVERIFY(sheet.view.footerButton()->isEnabled());
         ViewTestSupport::saveShot(sheet.view, u"import-parse-issue"_qs);
+    }
+
+    // A refusal names every entry that refuses the notes; a long list scrolls under the editor, which
+    // keeps its height.
+    void refusalNamesEveryEntry()
+    {
+        ViewFixture fixture;
+        Sheet sheet(fixture.start());
+        QVERIFY(sheet.show());
+        QString text;
+        QString all;
+        for (int i = 1; i <= 60; ++i) {
+            text += u"## 章节%1\n"_qs.arg(i);
+            all += u"「章节%1」"_qs.arg(i);
+        }
+        sheet.paste(text + u"### 熵\n无序程度。"_qs);
+        QVERIFY(sheet.previewNow());
+        QCOMPARE(sheet.view.issue(), u"「章节1」「章节2」「章节3」等 60 个词条：请写下一句话解释。\n"_qs + all);
+        QVERIFY(!sheet.view.hasPreview());
+        QVERIFY(sheet.shown(sheet.view.issueArea()));
+        QScrollArea* area = sheet.view.issueArea();
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QVERIFY(area->height() < area->widget()->height());
+        QVERIFY(sheet.view.editor()->height() >= 270);
+        ViewTestSupport::saveShot(sheet.view, u"import-refusal-many"_qs);
+
+        // A short refusal takes only its own lines.
+        sheet.view.editor()->clear();
+        sheet.paste(u"## 甲\n## 乙\n解释"_qs);
+        QVERIFY(sheet.previewNow());
+        QCOMPARE(sheet.view.issue(), u"「甲」：请写下一句话解释。"_qs);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        QVERIFY(sheet.view.issueArea()->height() < 30);
+    }
+
+    // Lines that no entry takes are counted in the preview before anything is imported.
+    void unreadLines()
+    {
+        ViewFixture fixture;
+        Sheet sheet(fixture.start());
+        QVERIFY(sheet.show());
+        QVERIFY(sheet.choose(QStringLiteral(VARNOLY_TEST_DATA_DIR "/notes/machine-learning-course.md")));
+        QVERIFY(sheet.previewNow());
+        QVERIFY(sheet.view.batch());
+        QCOMPARE(sheet.view.count(), 1);
+        QCOMPARE(sheet.view.previewTitleLine(), u"分类"_qs);
+        QCOMPARE(sheet.view.unread(), u"有 769 行没有读入：第一个词条之前的文字和分类标题下的文字。"_qs);
+        QCOMPARE(sheet.view.previewUnread()->text(), sheet.view.unread());
+        QVERIFY(sheet.shown(sheet.view.previewUnread()));
+        QVERIFY(!sheet.view.previewUnread()->isElided(sheet.view.previewUnread()->width()));
+        QVERIFY(sheet.view.footerButton()->isEnabled());
+        ViewTestSupport::saveShot(sheet.view, u"import-notes-unread"_qs);
+
+        // Any change of the text takes the preview away, and notes read whole say nothing of it.
+        sheet.paste(u"\n"_qs);
+        QCOMPARE(sheet.view.unread(), QString());
+        sheet.view.editor()->clear();
+        sheet.paste(markdown(2));
+        QVERIFY(sheet.previewNow());
+        QCOMPARE(sheet.view.unread(), QString());
+        QVERIFY(!sheet.shown(sheet.view.previewUnread()));
+    }
+
+    // A note file that begins with "{" but is no JSON is read into the editor, not refused as a
+    // damaged backup.
+    void noteFileBeginningWithABrace()
+    {
+        ViewFixture fixture;
+        Sheet sheet(fixture.start());
+        QVERIFY(sheet.show());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"notes.md"_qs);
+        const QByteArray notes("{{< toc >}}\n\n## 熵\n无序程度。\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notes);
+        }
+        QVERIFY(sheet.choose(path));
+        QCOMPARE(sheet.view.issue(), std::nullopt);
+        QVERIFY(!sheet.view.fileArchive());
+        QCOMPARE(sheet.view.text(), QString::fromUtf8(notes));
+        QVERIFY(sheet.previewNow());
+        QVERIFY(sheet.view.batch());
+        QCOMPARE(sheet.view.previewTitleLine(), u"熵"_qs);
+        QCOMPARE(sheet.view.unread(), u"有 1 行没有读入：第一个词条之前的文字。"_qs);
     }
 
     // A result for text that has changed meanwhile is dropped; a closed sheet drops its results.
