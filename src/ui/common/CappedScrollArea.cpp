@@ -6,9 +6,12 @@ CappedScrollArea::CappedScrollArea(QWidget* content, int maximumHeight, QWidget*
     : QScrollArea(parent), m_maximumHeight(maximumHeight)
 {
     setFrameShape(QFrame::NoFrame);
+    // Not a stop of the focus chain: the content decides whether it takes the focus.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
+    verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
