@@ -5,8 +5,7 @@
 #include "core/model/LibraryJSON.h"
 #include "core/support/DescribedError.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include <QJsonValue>
 
 qint64 utf8Size(QStringView text)
 {
@@ -33,27 +32,43 @@ qint64 utf8Size(QStringView text)
 
 namespace {
 
-bool isJsonWhiteSpace(QChar c)
+bool beginsAsJson(QStringView trimmed)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    return trimmed.startsWith(u'{') || trimmed.startsWith(u'[');
+}
+
+std::optional<QJsonValue> jsonValue(QByteArrayView bytes)
+{
+    try {
+        return LibraryJSON::parse(bytes);
+    } catch (const DescribedError&) {
+        return std::nullopt;
+    }
+}
+
+// No value when Markdown finds no entry in the text.
+std::optional<NoteReading> markdownEntries(const QString& text)
+{
+    try {
+        return LibraryImport::readMarkdown(text);
+    } catch (const DescribedError&) {
+        return std::nullopt;
+    }
+}
+
+ParsedImportText markdownNotes(NoteReading reading)
+{
+    if (!reading.batch)
+        throw LibraryError::invalid(reading.refusalMessage(true));
+    return {std::move(reading.batch), std::nullopt, reading.unreadNote()};
 }
 
 }
 
-bool isJsonText(QStringView text)
+bool isJsonText(const QString& text)
 {
-    text = text.trimmed();
-    if (!text.startsWith(u'{') && !text.startsWith(u'['))
-        return false;
-    qsizetype next = 1;
-    while (next < text.size() && isJsonWhiteSpace(text.at(next)))
-        ++next;
-    if (next < text.size() && text.at(next) == (text.front() == u'{' ? u'"' : u'{'))
-        return true;
-    // Anything else that parses: "[]", "[1]", "{}". Markdown fails at once, at its first word.
-    QJsonParseError error;
-    QJsonDocument::fromJson(text.toUtf8(), &error);
-    return error.error == QJsonParseError::NoError;
+    const QStringView trimmed = QStringView(text).trimmed();
+    return beginsAsJson(trimmed) && (jsonValue(trimmed.toUtf8()) || !markdownEntries(text));
 }
 
 ParsedImportText parseImportText(const QString& text)
@@ -61,18 +76,21 @@ ParsedImportText parseImportText(const QString& text)
     if (utf8Size(text) > importTextLimit)
         throw LibraryError::invalid(QStringLiteral("单次导入最多 64 MB，请拆分文件。"));
 
-    if (isJsonText(text)) {
-        const QStringView trimmed = QStringView(text).trimmed();
-        const QByteArray bytes = trimmed.toUtf8();
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (!beginsAsJson(trimmed))
+        return markdownNotes(LibraryImport::readMarkdown(text));
+
+    const QByteArray bytes = trimmed.toUtf8();
+    if (const std::optional<QJsonValue> value = jsonValue(bytes)) {
         try {
-            return {std::nullopt, LibraryArchive::fromJson(LibraryJSON::parse(bytes)), {}};
+            return {std::nullopt, LibraryArchive::fromJson(*value), {}};
         } catch (const DescribedError&) {
             // Not a backup: read as notes, whose error is the one the user sees.
         }
         return {LibraryImport::decode(bytes), std::nullopt, {}};
     }
-    NoteReading reading = LibraryImport::readMarkdown(text);
-    if (!reading.batch)
-        throw LibraryError::invalid(reading.refusalMessage(true));
-    return {std::move(reading.batch), std::nullopt, reading.unreadNote()};
+    if (std::optional<NoteReading> reading = markdownEntries(text))
+        return markdownNotes(std::move(*reading));
+    // Meant as JSON: the decoder refuses it with the JSON error.
+    return {LibraryImport::decode(bytes), std::nullopt, {}};
 }

@@ -25,11 +25,11 @@ struct ParsedImportText {
 // The length of `text` in UTF-8 bytes, counted without converting it.
 qint64 utf8Size(QStringView text);
 
-// Whether a text is JSON (notes or a backup) rather than Markdown. It must begin with "{" or "[" after
-// white space, and either begin as every note batch and backup does, "{" then a quotation mark or "["
-// then "{" (JSON white space between), or parse as JSON as a whole. Markdown that begins with "[toc]",
-// "[[链接]]" or "{% raw %}" is no JSON; a truncated or broken batch still is.
-bool isJsonText(QStringView text);
+// Whether a text is JSON (notes or a backup) rather than Markdown: it begins with "{" or "[" after
+// white space, and either parses as JSON or has no entry Markdown would read. Notes that begin with
+// "[toc]", "[[链接]]" or "{% raw %}" are Markdown; near-JSON (a truncated batch, single quotes, a
+// comment) is JSON, and its error is a JSON error.
+bool isJsonText(const QString& text);
 
 // Text over `importTextLimit` bytes is refused. JSON text (`isJsonText`) is a backup when it decodes as
 // one, else notes (`LibraryImport::decode`, whose error is the one reported). Anything else is Markdown,

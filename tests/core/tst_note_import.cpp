@@ -3,7 +3,6 @@
 #include "core/io/LibraryImport.h"
 #include "core/model/LibraryError.h"
 
-#include <QFile>
 #include <QTest>
 
 namespace {
@@ -20,17 +19,27 @@ void addMarkdownColumns()
     QTest::addColumn<QString>("collectionTitle");
 }
 
-// An economics glossary whose 20 terms each lack their explanation, and one that has it.
-QString glossary()
+const QStringList economicsTerms{u"供给与需求"_qs, u"弹性"_qs, u"机会成本"_qs, u"边际效用"_qs, u"沉没成本"_qs,
+                                 u"比较优势"_qs, u"通货膨胀"_qs, u"货币乘数"_qs, u"外部性"_qs, u"公共物品"_qs,
+                                 u"垄断"_qs, u"寡头"_qs, u"价格歧视"_qs, u"消费者剩余"_qs, u"生产者剩余"_qs,
+                                 u"无谓损失"_qs, u"帕累托最优"_qs, u"纳什均衡"_qs, u"逆向选择"_qs, u"道德风险"_qs};
+
+// A glossary whose terms each lack their explanation, and one that has it.
+QString glossary(const QStringList& terms = economicsTerms)
 {
-    const QStringList terms{u"供给与需求"_qs, u"弹性"_qs, u"机会成本"_qs, u"边际效用"_qs, u"沉没成本"_qs,
-                            u"比较优势"_qs, u"通货膨胀"_qs, u"货币乘数"_qs, u"外部性"_qs, u"公共物品"_qs,
-                            u"垄断"_qs, u"寡头"_qs, u"价格歧视"_qs, u"消费者剩余"_qs, u"生产者剩余"_qs,
-                            u"无谓损失"_qs, u"帕累托最优"_qs, u"纳什均衡"_qs, u"逆向选择"_qs, u"道德风险"_qs};
     QString text = u"# 经济学词汇表\n\n"_qs;
     for (const QString& term : terms)
         text += u"## "_qs + term + u"\n\n"_qs;
     return text + u"## 稀缺\n资源有限而欲望无限。\n"_qs;
+}
+
+// 「甲」「乙」… for the first `count` terms.
+QString quotedTerms(const QStringList& terms, qsizetype count)
+{
+    QString quoted;
+    for (const QString& term : terms.mid(0, count))
+        quoted += u"「"_qs + term + u"」"_qs;
+    return quoted;
 }
 
 QString failureOf(const std::function<void()>& call)
@@ -390,37 +399,56 @@ private slots:
         QCOMPARE(reading.unreadNote(), unread);
     }
 
-    // Every refused entry can be listed: a line that names only some is followed by one naming all.
+    // Every refused entry can be listed: a line that names only some is followed by one that lists
+    // them, up to 200 titles; the count stays exact.
+    void everyRefusedTitle_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("lines");
+        const QString noSummary = u"请写下一句话解释。"_qs;
+        QStringList many;
+        for (int i = 1; i <= 250; ++i)
+            many.append(u"词%1"_qs.arg(i));
+
+        QTest::newRow("twenty terms and a title too long")
+            << glossary() + u"## "_qs + QString(201, QChar(0x71B5)) + u"\n解释"_qs
+            << QStringList{quotedTerms(economicsTerms, 3) + u"等 20 个词条："_qs + noSummary,
+                           u"全部："_qs + quotedTerms(economicsTerms, 20),
+                           u"「"_qs + QString(200, QChar(0x71B5)) + u"…」：词名不能为空，且不能超过 200 个字符。"_qs};
+        QTest::newRow("200 terms are all listed")
+            << glossary(many.mid(0, 200))
+            << QStringList{quotedTerms(many, 3) + u"等 200 个词条："_qs + noSummary, u"全部："_qs + quotedTerms(many, 200)};
+        QTest::newRow("250 terms: 200 listed")
+            << glossary(many)
+            << QStringList{quotedTerms(many, 3) + u"等 250 个词条："_qs + noSummary,
+                           u"全部："_qs + quotedTerms(many, 200) + u"…"_qs};
+    }
     void everyRefusedTitle()
     {
-        const NoteReading reading =
-            LibraryImport::readMarkdown(glossary() + u"## "_qs + QString(201, QChar(0x71B5)) + u"\n解释"_qs);
-        const QStringList lines = reading.refusalMessage(true).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], u"「供给与需求」「弹性」「机会成本」等 20 个词条：请写下一句话解释。"_qs);
-        QVERIFY(lines[1].startsWith(u"「供给与需求」「弹性」「机会成本」「边际效用」"_qs));
-        QVERIFY(lines[1].endsWith(u"「逆向选择」「道德风险」"_qs));
-        QCOMPARE(lines[1].count(u'「'), 20);
-        QCOMPARE(lines[2], u"「"_qs + QString(200, QChar(0x71B5)) + u"…」：词名不能为空，且不能超过 200 个字符。"_qs);
+        QFETCH(QString, note);
+        QFETCH(QStringList, lines);
+        const NoteReading reading = LibraryImport::readMarkdown(note);
+        QCOMPARE(reading.refusalMessage(true).split(QLatin1Char('\n')), lines);
+        QCOMPARE(reading.refusalMessage(), lines.first() + (lines.size() > 2 ? u"\n"_qs + lines.last() : QString()));
     }
 
     // The shape of a long course file: 53 sections under "## " headings and one "1. **分类**" line.
     void longCourse()
     {
-        QFile file(QStringLiteral(VARNOLY_TEST_DATA_DIR "/notes/machine-learning-course.md"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString course = QString::fromUtf8(file.readAll());
+        const QString course = TestSupport::courseNotes();
         QCOMPARE(course.count(u"\n## "_qs), 53);
         const NoteReading reading = LibraryImport::readMarkdown(course);
         QVERIFY(reading.batch);
         QCOMPARE(reading.batch->entries.size(), 1);
         QCOMPARE(reading.batch->entries[0].title, u"分类"_qs);
         QCOMPARE(reading.batch->entries[0].category, u"3. 监督学习"_qs);
-        // Of its 1,118 lines, 328 are blank and one is a rule. The collection title, the heading over
-        // "分类", the entry and its 17 lines are read; the introduction and the other 52 sections are not.
+        QCOMPARE(reading.batch->collectionTitle, std::optional<QString>(u"机器学习课程笔记"_qs));
+        // Blank lines and the rule are not counted. Before the title: the introduction's six lines, the
+        // first two sections (a heading, three lines and a code block of seven lines each) and four lines
+        // of the third; after the entry (its two lines and its code block), 50 sections of 11 lines.
         QCOMPARE(reading.unreadBeforeFirstTitle, 32);
-        QCOMPARE(reading.unreadUnderCategories, 737);
-        QCOMPARE(reading.unreadNote(), u"有 769 行没有读入：第一个词条之前的文字和分类标题下的文字。"_qs);
+        QCOMPARE(reading.unreadUnderCategories, 550);
+        QCOMPARE(reading.unreadNote(), u"有 582 行没有读入：第一个词条之前的文字和分类标题下的文字。"_qs);
     }
 
     void parsedDraftsAreValidated()

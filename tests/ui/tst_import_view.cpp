@@ -1,14 +1,11 @@
 // The import sheet: pasted and chosen notes and backups, the preview, importing, and everything that
-// can go wrong with a chosen file.
+// can go wrong with a chosen file. What the sheet says of notes it cannot take whole is in
+// tst_import_view_refusals.
 #include "AppModelProbe.h"
+#include "ImportSheetTestSupport.h"
 #include "ViewTestSupport.h"
 
-#include "app/OpenPathChooser.h"
-#include "ui/common/CappedScrollArea.h"
-#include "ui/common/MossButton.h"
 #include "ui/common/TextBlock.h"
-#include "ui/tools/ImportEditor.h"
-#include "ui/tools/ImportView.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -16,32 +13,17 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
+using ImportSheetTestSupport::markdown;
+using ImportSheetTestSupport::Sheet;
 using ViewTestSupport::ViewFixture;
 
 namespace {
-
-// Answers the open panel at once with a prepared path, or cancels.
-class FakeChooser : public OpenPathChooser {
-public:
-    void chooseOpenPath(const QStringList& nameFilters, std::function<void(std::optional<QString>)> done) override
-    {
-        ++calls;
-        filters = nameFilters;
-        done(answer);
-    }
-
-    std::optional<QString> answer;
-    int calls = 0;
-    QStringList filters;
-};
 
 QString archive(const QString& name)
 {
@@ -68,41 +50,6 @@ void saveShotNow(QWidget& widget, const QString& name)
     }
     Appearance::setOverride(Appearance::Mode::Light);
 }
-
-QString markdown(int entries)
-{
-    QString text = u"# 读书笔记\n"_qs;
-    for (int i = 1; i <= entries; ++i)
-        text += u"\n## 概念%1\n第 %1 个概念的解释。\n"_qs.arg(i);
-    return text;
-}
-
-// The sheet with its own chooser, shown.
-struct Sheet {
-    explicit Sheet(AppModel& model) : view(model, chooser) {}
-    FakeChooser chooser;
-    ImportView view;
-
-    bool show() { return ViewFixture::show(view, ImportView::fixedSize); }
-    // Pastes `text` into the editor as the user would.
-    void paste(const QString& text)
-    {
-        view.editor()->setFocus();
-        view.editor()->insertPlainText(text);
-    }
-    bool previewNow()
-    {
-        QTest::mouseClick(view.footerButton(), Qt::LeftButton);
-        return ViewFixture::waitUntil([this] { return !view.isParsing(); });
-    }
-    bool choose(const std::optional<QString>& path)
-    {
-        chooser.answer = path;
-        QTest::mouseClick(view.chooseButton(), Qt::LeftButton);
-        return ViewFixture::waitUntil([this] { return !view.isParsing(); });
-    }
-    bool shown(QWidget* widget) const { return widget->isVisibleTo(const_cast<ImportView*>(&view)); }
-};
 
 }
 
@@ -444,120 +391,6 @@ private Q_SLOTS:
         // Any change of the text clears the issue.
         sheet.paste(u"。"_qs);
         QCOMPARE(sheet.view.issue(), std::nullopt);
-    }
-
-    void parseProblems_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("issue");
-        QTest::newRow("JSON that is no batch")
-            << u"  {\"title\": \"熵\"}"_qs << u"JSON 应为包含 entries 数组的对象，或词条数组。每个词条至少需要 title 和 summary。"_qs;
-        QTest::newRow("Markdown without entries")
-            << u"只是一段话。"_qs << u"没有找到词条。请使用「## 词名」或「1. **词名**」开头，下一行写解释。"_qs;
-        QTest::newRow("Markdown section heading without text")
-            << u"## 深度学习概念的通俗解释\n### 张量\n多维数组。"_qs << u"「深度学习概念的通俗解释」：请写下一句话解释。"_qs;
-    }
-    // What cannot be parsed is an issue; the footer stays on "预览词条".
-    void parseProblems()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, issue);
-        ViewFixture fixture;
-        Sheet sheet(fixture.start());
-        QVERIFY(sheet.show());
-        sheet.paste(text);
-        QVERIFY(sheet.previewNow());
-        QCOMPARE(sheet.view.issue(), std::optional<QString>(issue));
-        QVERIFY(!sheet.view.hasPreview());
-        QCOMPARE(sheet.view.footerButton()->text(), u"预览词条"_qs);
-        QVERIFY(sheet.view.footerButton()->isEnabled());
-        ViewTestSupport::saveShot(sheet.view, u"import-parse-issue"_qs);
-    }
-
-    // A refusal names every entry that refuses the notes; a long list scrolls under the editor, which
-    // keeps its height.
-    void refusalNamesEveryEntry()
-    {
-        ViewFixture fixture;
-        Sheet sheet(fixture.start());
-        QVERIFY(sheet.show());
-        QString text;
-        QString all;
-        for (int i = 1; i <= 60; ++i) {
-            text += u"## 章节%1\n"_qs.arg(i);
-            all += u"「章节%1」"_qs.arg(i);
-        }
-        sheet.paste(text + u"### 熵\n无序程度。"_qs);
-        QVERIFY(sheet.previewNow());
-        QCOMPARE(sheet.view.issue(), u"「章节1」「章节2」「章节3」等 60 个词条：请写下一句话解释。\n"_qs + all);
-        QVERIFY(!sheet.view.hasPreview());
-        QVERIFY(sheet.shown(sheet.view.issueArea()));
-        QScrollArea* area = sheet.view.issueArea();
-        QVERIFY(area->verticalScrollBar()->maximum() > 0);
-        QVERIFY(area->height() < area->widget()->height());
-        QVERIFY(sheet.view.editor()->height() >= 270);
-        ViewTestSupport::saveShot(sheet.view, u"import-refusal-many"_qs);
-
-        // A short refusal takes only its own lines.
-        sheet.view.editor()->clear();
-        sheet.paste(u"## 甲\n## 乙\n解释"_qs);
-        QVERIFY(sheet.previewNow());
-        QCOMPARE(sheet.view.issue(), u"「甲」：请写下一句话解释。"_qs);
-        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
-        QVERIFY(sheet.view.issueArea()->height() < 30);
-    }
-
-    // Lines that no entry takes are counted in the preview before anything is imported.
-    void unreadLines()
-    {
-        ViewFixture fixture;
-        Sheet sheet(fixture.start());
-        QVERIFY(sheet.show());
-        QVERIFY(sheet.choose(QStringLiteral(VARNOLY_TEST_DATA_DIR "/notes/machine-learning-course.md")));
-        QVERIFY(sheet.previewNow());
-        QVERIFY(sheet.view.batch());
-        QCOMPARE(sheet.view.count(), 1);
-        QCOMPARE(sheet.view.previewTitleLine(), u"分类"_qs);
-        QCOMPARE(sheet.view.unread(), u"有 769 行没有读入：第一个词条之前的文字和分类标题下的文字。"_qs);
-        QCOMPARE(sheet.view.previewUnread()->text(), sheet.view.unread());
-        QVERIFY(sheet.shown(sheet.view.previewUnread()));
-        QVERIFY(!sheet.view.previewUnread()->isElided(sheet.view.previewUnread()->width()));
-        QVERIFY(sheet.view.footerButton()->isEnabled());
-        ViewTestSupport::saveShot(sheet.view, u"import-notes-unread"_qs);
-
-        // Any change of the text takes the preview away, and notes read whole say nothing of it.
-        sheet.paste(u"\n"_qs);
-        QCOMPARE(sheet.view.unread(), QString());
-        sheet.view.editor()->clear();
-        sheet.paste(markdown(2));
-        QVERIFY(sheet.previewNow());
-        QCOMPARE(sheet.view.unread(), QString());
-        QVERIFY(!sheet.shown(sheet.view.previewUnread()));
-    }
-
-    // A note file that begins with "{" but is no JSON is read into the editor, not refused as a
-    // damaged backup.
-    void noteFileBeginningWithABrace()
-    {
-        ViewFixture fixture;
-        Sheet sheet(fixture.start());
-        QVERIFY(sheet.show());
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"notes.md"_qs);
-        const QByteArray notes("{{< toc >}}\n\n## 熵\n无序程度。\n");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(notes);
-        }
-        QVERIFY(sheet.choose(path));
-        QCOMPARE(sheet.view.issue(), std::nullopt);
-        QVERIFY(!sheet.view.fileArchive());
-        QCOMPARE(sheet.view.text(), QString::fromUtf8(notes));
-        QVERIFY(sheet.previewNow());
-        QVERIFY(sheet.view.batch());
-        QCOMPARE(sheet.view.previewTitleLine(), u"熵"_qs);
-        QCOMPARE(sheet.view.unread(), u"有 1 行没有读入：第一个词条之前的文字。"_qs);
     }
 
     // A result for text that has changed meanwhile is dropped; a closed sheet drops its results.

@@ -10,6 +10,8 @@ namespace {
 
 // Titles named in a refusal's first line; the rest are counted.
 constexpr qsizetype namedInMessage = 3;
+// Titles named in the full list: more would only make a message no one reads, and cost its layout.
+constexpr qsizetype namedInFullList = 200;
 
 // A title too long to be one is cut where a title would end.
 QString quoted(const QString& title)
@@ -57,7 +59,8 @@ QString NoteReading::refusalMessage(bool everyTitle) const
             lines.append(named + (named.isEmpty() ? QString() : QStringLiteral("等 ")) + QString::number(group.count)
                          + QStringLiteral(" 个词条：") + group.reason);
         if (everyTitle && group.titles.size() > namedInMessage)
-            lines.append(group.titles.join(QString()));
+            lines.append(QStringLiteral("全部：") + group.titles.mid(0, namedInFullList).join(QString())
+                         + (group.titles.size() > namedInFullList ? QStringLiteral("…") : QString()));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -2,6 +2,8 @@
 
 #include "ui/common/ThinScrollBar.h"
 
+#include <algorithm>
+
 CappedScrollArea::CappedScrollArea(QWidget* content, int maximumHeight, QWidget* parent)
     : QScrollArea(parent), m_maximumHeight(maximumHeight)
 {

@@ -63,8 +63,8 @@ ChosenFile readChosenFile(const QString& path)
     } catch (const FileSystemError&) {
         throw;
     } catch (const DescribedError&) {
-        // A damaged backup, or notes that begin with "{" and are no JSON ("{% raw %}"): the text
-        // decides, as it does for pasted text.
+        // A damaged backup, or Markdown notes that begin with "{" ("{% raw %}"): the text decides, as
+        // it does for pasted text. Near-JSON keeps the backup reader's error.
         const std::exception_ptr damaged = std::current_exception();
         QString text;
         try {
@@ -167,6 +167,7 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     // Problems of the sheet's own work.
     m_issueText = new SelectableText(Fonts::system(12), Palette::Role::Rust, 0);
     m_issueText->setFitsContent(true);
+    m_issueText->setKeepsQuotesWhole(true);
     m_issueText->setContextMenuPolicy(Qt::NoContextMenu);
     m_issueArea = new CappedScrollArea(m_issueText, heightOfLines(m_issueText->font(), issueLines), this);
     layout->addWidget(m_issueArea);
