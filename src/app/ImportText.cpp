@@ -37,6 +37,22 @@ bool beginsAsJson(QStringView trimmed)
     return trimmed.startsWith(u'{') || trimmed.startsWith(u'[');
 }
 
+// Text that is no JSON but was written as JSON: an object, or an array whose first value (past any
+// nested brackets) begins as a JSON value or a comment would. "[toc]", "[[链接]]" and "[ ] 复习" begin
+// otherwise.
+bool writtenAsJson(QStringView trimmed)
+{
+    if (trimmed.startsWith(u'{'))
+        return true;
+    qsizetype i = 0;
+    while (i < trimmed.size() && (trimmed[i] == u'[' || trimmed[i].isSpace()))
+        ++i;
+    if (i == trimmed.size())
+        return true;
+    const QChar first = trimmed[i];
+    return first == u'{' || first == u'"' || first == u'\'' || first == u'-' || first == u'/' || first.isDigit();
+}
+
 std::optional<QJsonValue> jsonValue(QByteArrayView bytes)
 {
     try {
@@ -68,7 +84,7 @@ ParsedImportText markdownNotes(NoteReading reading)
 bool isJsonText(const QString& text)
 {
     const QStringView trimmed = QStringView(text).trimmed();
-    return beginsAsJson(trimmed) && (jsonValue(trimmed.toUtf8()) || !markdownEntries(text));
+    return beginsAsJson(trimmed) && (jsonValue(trimmed.toUtf8()) || (!markdownEntries(text) && writtenAsJson(trimmed)));
 }
 
 ParsedImportText parseImportText(const QString& text)
@@ -91,6 +107,8 @@ ParsedImportText parseImportText(const QString& text)
     }
     if (std::optional<NoteReading> reading = markdownEntries(text))
         return markdownNotes(std::move(*reading));
-    // Meant as JSON: the decoder refuses it with the JSON error.
+    // Meant as JSON: the decoder refuses it with the JSON error; other text gets Markdown's.
+    if (!writtenAsJson(trimmed))
+        return markdownNotes(LibraryImport::readMarkdown(text));
     return {LibraryImport::decode(bytes), std::nullopt, {}};
 }

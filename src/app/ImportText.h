@@ -26,7 +26,8 @@ struct ParsedImportText {
 qint64 utf8Size(QStringView text);
 
 // Whether a text is JSON (notes or a backup) rather than Markdown: it begins with "{" or "[" after
-// white space, and either parses as JSON or has no entry Markdown would read. Notes that begin with
+// white space, and either parses as JSON, or has no entry Markdown would read and was written as JSON
+// (an object, or an array whose first value begins as a JSON value would). Notes that begin with
 // "[toc]", "[[链接]]" or "{% raw %}" are Markdown; near-JSON (a truncated batch, single quotes, a
 // comment) is JSON, and its error is a JSON error.
 bool isJsonText(const QString& text);

@@ -96,8 +96,12 @@ private Q_SLOTS:
         QTest::newRow("Markdown after a wiki link") << u" [[熵]]\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
         QTest::newRow("Markdown after a task box") << u"[ ] 复习\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
         QTest::newRow("Markdown after a template tag") << u"{% raw %}\n## 熵\n无序程度。\n{% endraw %}"_qs << u"batch"_qs << 1;
-        // Text that is no JSON and has no entry was meant as JSON: the JSON error says what is wrong.
-        QTest::newRow("[toc] without entries") << u"[toc]\n只是一段话。"_qs << badJson << 0;
+        // Text that is no JSON, has no entry and was written as JSON gets the JSON error; other text
+        // Markdown's.
+        QTest::newRow("[toc] without entries") << u"[toc]\n只是一段话。"_qs << noEntries << 0;
+        QTest::newRow("wiki link without entries") << u"[[熵]] 只是一段话。"_qs << noEntries << 0;
+        QTest::newRow("task box without entries") << u"[ ] 复习熵"_qs << noEntries << 0;
+        QTest::newRow("nested array, broken") << u"[[1, 2],"_qs << badJson << 0;
         QTest::newRow("Python dict") << u"{'title': '熵', 'summary': '无序程度'}"_qs << badJson << 0;
         QTest::newRow("unquoted keys") << u"{ title: \"熵\", summary: \"乱\" }"_qs << badJson << 0;
         QTest::newRow("comment in JSON")
