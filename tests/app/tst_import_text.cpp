@@ -42,15 +42,6 @@ QString failureOf(Call call)
     return {};
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 }
 
 class ImportTextTest : public QObject {
@@ -100,6 +91,28 @@ private Q_SLOTS:
         // Not trimmed: indented, the heading is no heading.
         QTest::newRow("Markdown, indented heading") << u"   ## 熵\n无序程度。"_qs << noEntries << 0;
         QTest::newRow("Markdown without entries") << u"只是一段话。"_qs << noEntries << 0;
+        // Markdown that begins with "[" or "{" is no JSON; JSON that is truncated or broken still is.
+        QTest::newRow("Markdown after [toc]") << u"[toc]\n\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
+        QTest::newRow("Markdown after a wiki link") << u" [[熵]]\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
+        QTest::newRow("Markdown after a task box") << u"[ ] 复习\n## 熵\n无序程度。"_qs << u"batch"_qs << 1;
+        QTest::newRow("Markdown after a template tag") << u"{% raw %}\n## 熵\n无序程度。\n{% endraw %}"_qs << u"batch"_qs << 1;
+        // Text that is no JSON, has no entry and was written as JSON gets the JSON error; other text
+        // Markdown's.
+        QTest::newRow("[toc] without entries") << u"[toc]\n只是一段话。"_qs << noEntries << 0;
+        QTest::newRow("wiki link without entries") << u"[[熵]] 只是一段话。"_qs << noEntries << 0;
+        QTest::newRow("task box without entries") << u"[ ] 复习熵"_qs << noEntries << 0;
+        QTest::newRow("nested array, broken") << u"[[1, 2],"_qs << badJson << 0;
+        QTest::newRow("Python dict") << u"{'title': '熵', 'summary': '无序程度'}"_qs << badJson << 0;
+        QTest::newRow("unquoted keys") << u"{ title: \"熵\", summary: \"乱\" }"_qs << badJson << 0;
+        QTest::newRow("comment in JSON")
+            << u"[\n  // 注释\n  {\"title\": \"熵\", \"summary\": \"乱\"}\n]"_qs << badJson << 0;
+        QTest::newRow("ideographic space after [") << u"[\u3000{\"title\": \"熵\", \"summary\": \"乱\"}]"_qs << badJson << 0;
+        QTest::newRow("Markdown entries that refuse, after [toc]") << u"[toc]\n## 熵\n## 焓\n热含量。"_qs
+                                                                   << u"「熵」：请写下一句话解释。"_qs << 0;
+        QTest::newRow("truncated batch") << u"{\"entries\":[{\"title\":\"熵\",\"summary\":\"无序"_qs << badJson << 0;
+        QTest::newRow("truncated array") << u"[\n  {\"title\": \"熵\","_qs << badJson << 0;
+        QTest::newRow("array of numbers") << u"[1, 2]"_qs << badJson << 0;
+        QTest::newRow("empty object") << u"{}"_qs << badJson << 0;
     }
     void whatATextIs()
     {
@@ -116,6 +129,33 @@ private Q_SLOTS:
         } else {
             QCOMPARE(failure, kind);
         }
+    }
+
+    // What the sheet shows of Markdown notes: a refusal names every entry, and the preview says which
+    // lines were not read.
+    void whatTheSheetSays_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("issue");
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("five entries without a line")
+            << u"## 甲\n## 乙\n## 丙\n## 丁\n## 戊\n## 己\n解释"_qs
+            << u"「甲」「乙」「丙」等 5 个词条：请写下一句话解释。\n全部：「甲」「乙」「丙」「丁」「戊」"_qs << QString();
+        QTest::newRow("three entries are all named") << u"## 甲\n## 乙\n## 丙\n## 丁\n解释"_qs
+                                                     << u"「甲」「乙」「丙」等 3 个词条：请写下一句话解释。"_qs << QString();
+        QTest::newRow("[toc] before the first title")
+            << u"[toc]\n## 熵\n无序程度。"_qs << QString() << u"有 1 行没有读入：第一个词条之前的文字。"_qs;
+        QTest::newRow("every line read") << u"# 笔记\n\n## 熵\n无序程度。\n\n---\n"_qs << QString() << QString();
+        QTest::newRow("JSON") << uR"([{"title":"熵","summary":"无序程度。"}])"_qs << QString() << QString();
+    }
+    void whatTheSheetSays()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, issue);
+        QFETCH(QString, unread);
+        ParsedImportText parsed;
+        QCOMPARE(failureOf([&] { parsed = parseImportText(text); }), issue);
+        QCOMPARE(parsed.unread, unread);
     }
 
     // No-break spaces and line separators inside JSON strings reach the drafts as they are.
@@ -173,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, failure);
         QTemporaryDir dir;
-        const QString path = writeFile(dir, u"notes.md"_qs, bytes);
+        const QString path = TestSupport::writeFile(dir, u"notes.md"_qs, bytes);
         QString read;
         QCOMPARE(failureOf([&] { read = readNoteFile(path, limit); }), failure);
         if (failure.isEmpty())

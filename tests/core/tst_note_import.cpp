@@ -19,6 +19,29 @@ void addMarkdownColumns()
     QTest::addColumn<QString>("collectionTitle");
 }
 
+const QStringList economicsTerms{u"供给与需求"_qs, u"弹性"_qs, u"机会成本"_qs, u"边际效用"_qs, u"沉没成本"_qs,
+                                 u"比较优势"_qs, u"通货膨胀"_qs, u"货币乘数"_qs, u"外部性"_qs, u"公共物品"_qs,
+                                 u"垄断"_qs, u"寡头"_qs, u"价格歧视"_qs, u"消费者剩余"_qs, u"生产者剩余"_qs,
+                                 u"无谓损失"_qs, u"帕累托最优"_qs, u"纳什均衡"_qs, u"逆向选择"_qs, u"道德风险"_qs};
+
+// A glossary whose terms each lack their explanation, and one that has it.
+QString glossary(const QStringList& terms = economicsTerms)
+{
+    QString text = u"# 经济学词汇表\n\n"_qs;
+    for (const QString& term : terms)
+        text += u"## "_qs + term + u"\n\n"_qs;
+    return text + u"## 稀缺\n资源有限而欲望无限。\n"_qs;
+}
+
+// 「甲」「乙」… for the first `count` terms.
+QString quotedTerms(const QStringList& terms, qsizetype count)
+{
+    QString quoted;
+    for (const QString& term : terms.mid(0, count))
+        quoted += u"「"_qs + term + u"」"_qs;
+    return quoted;
+}
+
 QString failureOf(const std::function<void()>& call)
 {
     try {
@@ -287,6 +310,145 @@ private slots:
         QFETCH(QString, note);
         QFETCH(QString, message);
         QCOMPARE(failureOf([&] { LibraryImport::parseMarkdown(note); }), message);
+    }
+
+    // Notes as people write them elsewhere: what is read, what refuses the notes (all or nothing, every
+    // refused entry named), and what the preview says of the lines no entry took.
+    void notesAsWritten_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("entries");  // "title|english|category|summary|analogy"
+        QTest::addColumn<QString>("message");      // the refusal; empty when the notes are read
+        QTest::addColumn<QString>("unread");       // what the preview says; empty when every line is read
+        const QString noSummary = u"请写下一句话解释。"_qs;
+        const QString badTitle = u"词名不能为空，且不能超过 200 个字符。"_qs;
+        const QString longTitle(201, QChar(0x71B5));
+
+        QTest::newRow("twenty terms without a line")
+            << glossary() << QStringList() << u"「供给与需求」「弹性」「机会成本」等 20 个词条：请写下一句话解释。"_qs
+            << QString();
+        QTest::newRow("two entries without a line")
+            << u"## 甲\n## 乙\n## 丙\n说明"_qs << QStringList() << u"「甲」「乙」等 2 个词条："_qs + noSummary << QString();
+        QTest::newRow("a line per reason, in the order they occur")
+            << u"## 甲\n## "_qs + longTitle + u"\n解释\n## 乙\n\n## 丙\n说明"_qs << QStringList()
+            << u"「甲」「乙」等 2 个词条："_qs + noSummary + u"\n「"_qs + longTitle.left(200) + u"…」："_qs + badTitle
+            << QString();
+        QTest::newRow("entries without a title are counted")
+            << u"## 甲\n## ``\n解释\n## ``\n解释"_qs << QStringList()
+            << u"「甲」："_qs + noSummary + u"\n2 个词条："_qs + badTitle << QString();
+
+        QTest::newRow("a course read as numbered titles")
+            << u"# 课程笔记\n说明文字\n\n---\n## 一、监督学习\n介绍\n1. **分类**\n预测类别\n2. **回归**：预测数值\n"
+               u"## 二、无监督学习\n聚类\n\n```\n## 代码\n```\n## 三、总结\n### 小结\n"_qs
+            << QStringList{u"分类||一、监督学习|预测类别|预测类别\n2. 回归：预测数值"_qs} << QString()
+            << u"有 9 行没有读入：第一个词条之前的文字和分类标题下的文字。"_qs;
+        QTest::newRow("text before the first heading")
+            << u"[toc]\n\n导语一\n导语二\n---\n## 熵\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString()
+            << u"有 3 行没有读入：第一个词条之前的文字。"_qs;
+        QTest::newRow("category headings that no title takes")
+            << u"1. **熵**\n乱\n## 物理\n## 化学\n2. **焓**\n热"_qs
+            << QStringList{u"熵||未分类|乱|乱"_qs, u"焓||化学|热|热"_qs} << QString()
+            << u"有 1 行没有读入：分类标题下的文字。"_qs;
+
+        QTest::newRow("a hyphen before a number is no marker")
+            << u"## 冰点\n-1℃ 以下水会结冰"_qs << QStringList{u"冰点||未分类|-1℃ 以下水会结冰|-1℃ 以下水会结冰"_qs}
+            << QString() << QString();
+        QTest::newRow("an asterisk of emphasis is no marker")
+            << u"## 熵\n*注意*：别和焓混淆"_qs << QStringList{u"熵||未分类|*注意*：别和焓混淆|*注意*：别和焓混淆"_qs}
+            << QString() << QString();
+        QTest::newRow("a marker at the end of its line")
+            << u"## 熵\n*\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString() << QString();
+
+        QTest::newRow("bold heading")
+            << u"## **熵（Entropy）**\n乱"_qs << QStringList{u"熵|Entropy|未分类|乱|乱"_qs} << QString() << QString();
+        QTest::newRow("closing number signs")
+            << u"## 熵 ##\n乱\n### *缓存（Cache）* #\n近"_qs
+            << QStringList{u"熵||未分类|乱|乱"_qs, u"缓存|Cache|未分类|近|近"_qs} << QString() << QString();
+        QTest::newRow("bold category with closing number signs")
+            << u"## **经济学** ##\n1. **机会成本**\n放弃的最好选项"_qs
+            << QStringList{u"机会成本||经济学|放弃的最好选项|放弃的最好选项"_qs} << QString() << QString();
+        QTest::newRow("emphasis that does not wrap the whole title stays")
+            << u"## **A** 与 **B**\n一\n## __init__\n二\n## C#\n三\n## ** 熵 **\n四"_qs
+            << QStringList{u"**A** 与 **B**||未分类|一|一"_qs, u"__init__||未分类|二|二"_qs, u"C#||未分类|三|三"_qs,
+                           u"** 熵 **||未分类|四|四"_qs}
+            << QString() << QString();
+
+        QTest::newRow("blank headings are body text")
+            << u"## 熵\n乱\n## \n##  \n## ##\n越乱越难复原"_qs
+            << QStringList{u"熵||未分类|乱|乱\n## \n##  \n## ##\n越乱越难复原"_qs} << QString() << QString();
+        QTest::newRow("blank headings before the first title")
+            << u"## \n##  \n## 熵\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString()
+            << u"有 2 行没有读入：第一个词条之前的文字。"_qs;
+    }
+
+    void notesAsWritten()
+    {
+        QFETCH(QString, note);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, message);
+        QFETCH(QString, unread);
+        const NoteReading reading = LibraryImport::readMarkdown(note);
+        QCOMPARE(reading.refusalMessage(), message);
+        QCOMPARE(failureOf([&] { LibraryImport::parseMarkdown(note); }), message.isEmpty() ? u"(no error)"_qs : message);
+        QCOMPARE(reading.batch.has_value(), message.isEmpty());
+        QStringList parsed;
+        for (const EntryDraft& draft : reading.batch ? reading.batch->entries : QList<EntryDraft>())
+            parsed.append(QStringList{draft.title, draft.english, draft.category, draft.summary, draft.analogy}
+                              .join(QLatin1Char('|')));
+        QCOMPARE(parsed, entries);
+        QCOMPARE(reading.unreadNote(), unread);
+    }
+
+    // Every refused entry can be listed: a line that names only some is followed by one that lists
+    // them, up to 200 titles; the count stays exact.
+    void everyRefusedTitle_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("lines");
+        const QString noSummary = u"请写下一句话解释。"_qs;
+        QStringList many;
+        for (int i = 1; i <= 250; ++i)
+            many.append(u"词%1"_qs.arg(i));
+
+        QTest::newRow("twenty terms and a title too long")
+            << glossary() + u"## "_qs + QString(201, QChar(0x71B5)) + u"\n解释"_qs
+            << QStringList{quotedTerms(economicsTerms, 3) + u"等 20 个词条："_qs + noSummary,
+                           u"全部："_qs + quotedTerms(economicsTerms, 20),
+                           u"「"_qs + QString(200, QChar(0x71B5)) + u"…」：词名不能为空，且不能超过 200 个字符。"_qs};
+        QTest::newRow("200 terms are all listed")
+            << glossary(many.mid(0, 200))
+            << QStringList{quotedTerms(many, 3) + u"等 200 个词条："_qs + noSummary, u"全部："_qs + quotedTerms(many, 200)};
+        QTest::newRow("250 terms: 200 listed")
+            << glossary(many)
+            << QStringList{quotedTerms(many, 3) + u"等 250 个词条："_qs + noSummary,
+                           u"全部："_qs + quotedTerms(many, 200) + u"…"_qs};
+    }
+    void everyRefusedTitle()
+    {
+        QFETCH(QString, note);
+        QFETCH(QStringList, lines);
+        const NoteReading reading = LibraryImport::readMarkdown(note);
+        QCOMPARE(reading.refusalMessage(true).split(QLatin1Char('\n')), lines);
+        QCOMPARE(reading.refusalMessage(), lines.first() + (lines.size() > 2 ? u"\n"_qs + lines.last() : QString()));
+    }
+
+    // The shape of a long course file: 53 sections under "## " headings and one "1. **分类**" line.
+    void longCourse()
+    {
+        const QString course = TestSupport::courseNotes();
+        QCOMPARE(course.count(u"\n## "_qs), 53);
+        const NoteReading reading = LibraryImport::readMarkdown(course);
+        QVERIFY(reading.batch);
+        QCOMPARE(reading.batch->entries.size(), 1);
+        QCOMPARE(reading.batch->entries[0].title, u"分类"_qs);
+        QCOMPARE(reading.batch->entries[0].category, u"3. 监督学习"_qs);
+        QCOMPARE(reading.batch->collectionTitle, std::optional<QString>(u"机器学习课程笔记"_qs));
+        // Blank lines and the rule are not counted. Before the title: the introduction's six lines, the
+        // first two sections (a heading, three lines and a code block of seven lines each) and four lines
+        // of the third; after the entry (its two lines and its code block), 50 sections of 11 lines.
+        QCOMPARE(reading.unreadBeforeFirstTitle, 32);
+        QCOMPARE(reading.unreadUnderCategories, 550);
+        QCOMPARE(reading.unreadNote(), u"有 582 行没有读入：第一个词条之前的文字和分类标题下的文字。"_qs);
     }
 
     void parsedDraftsAreValidated()

@@ -1,4 +1,4 @@
-// Markdown reading notes: `LibraryImport::parseMarkdown` on any text.
+// Markdown reading notes: `LibraryImport::readMarkdown` and `parseMarkdown` on any text.
 #include "FuzzSupport.h"
 
 #include "core/io/LibraryImport.h"
@@ -10,12 +10,35 @@ using namespace FuzzSupport;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::optional<NoteReading> reading;
+    const QString failure = refusalOf([&] { reading = LibraryImport::readMarkdown(text); });
     std::optional<ImportBatch> batch;
     const QString refusal = refusalOf([&] { batch = LibraryImport::parseMarkdown(text); });
-    if (!batch) {
-        require(!refusal.isEmpty(), "parseMarkdown refused without a message");
+    if (!reading) {
+        require(!failure.isEmpty(), "readMarkdown failed without a message");
+        require(!batch && refusal == failure, "parseMarkdown and readMarkdown fail differently");
         return 0;
     }
+    // Every line with text is read at most once: the unread ones are fewer than the lines.
+    require(reading->unreadBeforeFirstTitle >= 0 && reading->unreadUnderCategories >= 0
+                && reading->unreadBeforeFirstTitle + reading->unreadUnderCategories <= text.size() + 1,
+            "more lines unread than the text has");
+    require(reading->unreadNote().isEmpty() == (reading->unreadBeforeFirstTitle + reading->unreadUnderCategories == 0),
+            "the unread note disagrees with the counts");
+    if (!reading->batch) {
+        require(!reading->refused.isEmpty(), "no batch and nothing refused");
+        require(!batch, "parseMarkdown read what readMarkdown refused");
+        require(refusal == reading->refusalMessage(), "parseMarkdown refuses with another message", refusal.toUtf8());
+        require(!refusal.isEmpty(), "a refusal without a message");
+        // The full listing only adds lines.
+        require(reading->refusalMessage(true).startsWith(refusal.section(QLatin1Char('\n'), 0, 0)),
+                "the full listing begins otherwise");
+        for (const NoteRefusal& one : std::as_const(reading->refused))
+            require(!one.reason.isEmpty(), "an entry refused without a reason");
+        return 0;
+    }
+    require(reading->refused.isEmpty(), "a batch read with refused entries");
+    require(batch.has_value() && refusal.isEmpty(), "parseMarkdown refused what readMarkdown read", refusal.toUtf8());
     require(!batch->entries.isEmpty(), "a parsed note has no entries");
     require(batch->collectionTitle.has_value(), "a parsed note has no collection title");
     require(!batch->collectionSubtitle.has_value(), "a parsed note has a collection subtitle");

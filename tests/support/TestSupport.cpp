@@ -218,4 +218,54 @@ std::optional<QString> inSecondMount(const QString& folder, const QString& alias
     return QString::fromUtf8(answer.mid(1));
 }
 
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString courseNotes()
+{
+    const QStringList topics{
+        u"什么是机器学习"_qs, u"数据与特征"_qs, u"监督学习"_qs, u"无监督学习"_qs, u"强化学习"_qs,
+        u"训练集与测试集"_qs, u"损失函数"_qs, u"梯度下降"_qs, u"学习率"_qs, u"过拟合与欠拟合"_qs,
+        u"正则化"_qs, u"交叉验证"_qs, u"线性回归"_qs, u"逻辑回归"_qs, u"决策树"_qs,
+        u"随机森林"_qs, u"支持向量机"_qs, u"K 近邻"_qs, u"朴素贝叶斯"_qs, u"K 均值聚类"_qs,
+        u"层次聚类"_qs, u"主成分分析"_qs, u"特征缩放"_qs, u"独热编码"_qs, u"偏差与方差"_qs,
+        u"混淆矩阵"_qs, u"精确率与召回率"_qs, u"ROC 曲线"_qs, u"集成学习"_qs, u"梯度提升"_qs,
+        u"神经网络"_qs, u"激活函数"_qs, u"反向传播"_qs, u"批量归一化"_qs, u"Dropout"_qs,
+        u"卷积神经网络"_qs, u"池化"_qs, u"循环神经网络"_qs, u"长短期记忆网络"_qs, u"注意力机制"_qs,
+        u"Transformer"_qs, u"词向量"_qs, u"迁移学习"_qs, u"数据增强"_qs, u"超参数搜索"_qs,
+        u"早停"_qs, u"优化器"_qs, u"模型评估"_qs, u"模型部署"_qs, u"特征选择"_qs,
+        u"异常检测"_qs, u"推荐系统"_qs, u"课程总结"_qs};
+    QString text = u"# 机器学习课程笔记\n\n"
+                   u"> 这是一学期课程的整理笔记，按讲次排列，每一节先讲直觉，再讲做法。\n"
+                   u"> 笔记中的代码都在课程的练习环境里运行过。\n\n"
+                   u"阅读建议：\n\n- 先通读一遍，标出不懂的地方。\n- 第二遍对照代码动手试一试。\n- 第三遍只看每节的要点。\n\n"
+                   u"---\n\n"_qs;
+    for (qsizetype i = 0; i < topics.size(); ++i) {
+        const QString topic = topics[i];
+        const QString number = QString::number(i + 1);
+        text += u"## "_qs + number + u". "_qs + topic + u"\n\n"_qs;
+        text += u"学习"_qs + topic + u"时，最容易犯的错误是只记公式而不理解背后的直觉；公式本身并不复杂，"
+                u"难点在于判断什么时候该用、什么时候不该用，以及用错了会看到什么样的结果，这一点往往要到第一次独立做项目时才体会得最深。\n"_qs;
+        text += u"老师在课上强调，"_qs + topic + u"不是孤立的技巧，而是整个建模流程中的一环：先看数据的分布，"
+                u"再决定方法，最后用验证集检查结论是否可靠，每一步都要记下参数和结果，免得过几个星期再也想不起当时为什么这样选。\n"_qs;
+        text += u"课后练习要求用同一份数据比较几种做法，并解释结果为什么不同；如果样本量翻倍，结论会变吗？"
+                u"请把思考写在讲义第 "_qs + number + u" 页的空白处，下次上课前交给助教，助教会在批改时写下评语并挑出典型的错误。\n\n"_qs;
+        if (i == 2) {
+            text += u"监督学习从带标签的样本中学习输入到输出的映射，常见任务分为两类：\n\n"
+                    u"1. **分类**\n   预测离散的类别，例如判断一封邮件是不是垃圾邮件。\n"
+                    u"2. **回归**：预测连续的数值，例如根据面积和位置估计房价。\n\n"_qs;
+        }
+        text += u"```python\nimport numpy as np\n# 第 "_qs + number
+                + u" 讲的练习：划分训练集和测试集\nX_train, X_test, y_train, y_test = train_test_split(X, y, test_size=0.2)\n"
+                  u"model.fit(X_train, y_train)\nprint(model.score(X_test, y_test))\n```\n\n"_qs;
+    }
+    return text;
+}
+
 }

@@ -84,4 +84,12 @@ std::optional<QString> inSecondMount(const QString& folder, const QString& alias
 // A valid draft with the given title and a summary.
 EntryDraft draft(const QString& title, const QString& summary = QStringLiteral("一句话解释。"));
 
+// Writes `bytes` to the file `name` in `dir` and returns its path; fails the test program when it cannot.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+
+// Course notes of about 60 KB as people write them: text before any title, then 53 "## " sections of
+// three long lines and a code block each (whose "# " comment is no collection title), and in the third
+// section the one numbered title "1. **分类**", which makes every heading a category.
+QString courseNotes();
+
 }

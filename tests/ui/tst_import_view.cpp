@@ -1,13 +1,11 @@
 // The import sheet: pasted and chosen notes and backups, the preview, importing, and everything that
-// can go wrong with a chosen file.
+// can go wrong with a chosen file. What the sheet says of notes it cannot take whole is in
+// tst_import_view_refusals.
 #include "AppModelProbe.h"
+#include "ImportSheetTestSupport.h"
 #include "ViewTestSupport.h"
 
-#include "app/OpenPathChooser.h"
-#include "ui/common/MossButton.h"
 #include "ui/common/TextBlock.h"
-#include "ui/tools/ImportEditor.h"
-#include "ui/tools/ImportView.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -21,24 +19,11 @@
 
 #include <sys/stat.h>
 
+using ImportSheetTestSupport::markdown;
+using ImportSheetTestSupport::Sheet;
 using ViewTestSupport::ViewFixture;
 
 namespace {
-
-// Answers the open panel at once with a prepared path, or cancels.
-class FakeChooser : public OpenPathChooser {
-public:
-    void chooseOpenPath(const QStringList& nameFilters, std::function<void(std::optional<QString>)> done) override
-    {
-        ++calls;
-        filters = nameFilters;
-        done(answer);
-    }
-
-    std::optional<QString> answer;
-    int calls = 0;
-    QStringList filters;
-};
 
 QString archive(const QString& name)
 {
@@ -65,41 +50,6 @@ void saveShotNow(QWidget& widget, const QString& name)
     }
     Appearance::setOverride(Appearance::Mode::Light);
 }
-
-QString markdown(int entries)
-{
-    QString text = u"# 读书笔记\n"_qs;
-    for (int i = 1; i <= entries; ++i)
-        text += u"\n## 概念%1\n第 %1 个概念的解释。\n"_qs.arg(i);
-    return text;
-}
-
-// The sheet with its own chooser, shown.
-struct Sheet {
-    explicit Sheet(AppModel& model) : view(model, chooser) {}
-    FakeChooser chooser;
-    ImportView view;
-
-    bool show() { return ViewFixture::show(view, ImportView::fixedSize); }
-    // Pastes `text` into the editor as the user would.
-    void paste(const QString& text)
-    {
-        view.editor()->setFocus();
-        view.editor()->insertPlainText(text);
-    }
-    bool previewNow()
-    {
-        QTest::mouseClick(view.footerButton(), Qt::LeftButton);
-        return ViewFixture::waitUntil([this] { return !view.isParsing(); });
-    }
-    bool choose(const std::optional<QString>& path)
-    {
-        chooser.answer = path;
-        QTest::mouseClick(view.chooseButton(), Qt::LeftButton);
-        return ViewFixture::waitUntil([this] { return !view.isParsing(); });
-    }
-    bool shown(QWidget* widget) const { return widget->isVisibleTo(const_cast<ImportView*>(&view)); }
-};
 
 }
 
@@ -148,6 +98,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.view.count(), 3);
         QCOMPARE(sheet.view.previewTitleLine(), u"Entropy、概念1、概念2"_qs);
         QVERIFY(sheet.shown(sheet.view.previewBox()));
+        QVERIFY(!sheet.shown(sheet.view.previewUnread()));
         QCOMPARE(sheet.view.footerButton()->text(), u"收录到岚页"_qs);
         QVERIFY(sheet.view.footerButton()->isEnabled());
         QVERIFY(sheet.view.editor()->isEnabled());
@@ -440,34 +391,6 @@ private Q_SLOTS:
         // Any change of the text clears the issue.
         sheet.paste(u"。"_qs);
         QCOMPARE(sheet.view.issue(), std::nullopt);
-    }
-
-    void parseProblems_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("issue");
-        QTest::newRow("JSON that is no batch")
-            << u"  {\"title\": \"熵\"}"_qs << u"JSON 应为包含 entries 数组的对象，或词条数组。每个词条至少需要 title 和 summary。"_qs;
-        QTest::newRow("Markdown without entries")
-            << u"只是一段话。"_qs << u"没有找到词条。请使用「## 词名」或「1. **词名**」开头，下一行写解释。"_qs;
-        QTest::newRow("Markdown section heading without text")
-            << u"## 深度学习概念的通俗解释\n### 张量\n多维数组。"_qs << u"「深度学习概念的通俗解释」：请写下一句话解释。"_qs;
-    }
-    // What cannot be parsed is an issue; the footer stays on "预览词条".
-    void parseProblems()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, issue);
-        ViewFixture fixture;
-        Sheet sheet(fixture.start());
-        QVERIFY(sheet.show());
-        sheet.paste(text);
-        QVERIFY(sheet.previewNow());
-        QCOMPARE(sheet.view.issue(), std::optional<QString>(issue));
-        QVERIFY(!sheet.view.hasPreview());
-        QCOMPARE(sheet.view.footerButton()->text(), u"预览词条"_qs);
-        QVERIFY(sheet.view.footerButton()->isEnabled());
-        ViewTestSupport::saveShot(sheet.view, u"import-parse-issue"_qs);
     }
 
     // A result for text that has changed meanwhile is dropped; a closed sheet drops its results.

@@ -2,6 +2,7 @@
 
 #include "core/model/ArchivePreview.h"
 #include "core/model/ImportBatch.h"
+#include "core/model/NoteReading.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -14,8 +15,11 @@ namespace LibraryImport {
 
 // JSON notes: a batch object, or a bare array of entry contents. Throws `LibraryError::invalid`.
 ImportBatch decode(QByteArrayView bytes);
-// Markdown notes. The drafts are validated; the collection title is always present.
-// Throws `LibraryError::invalid`.
+// Markdown notes: the batch of validated drafts (its collection title always present), or every entry
+// that refuses it; and how many lines with text reached no entry. Throws `LibraryError::invalid` when
+// no entry starts at all.
+NoteReading readMarkdown(const QString& text);
+// The batch of `readMarkdown`; a refusal is thrown as `LibraryError::invalid` with its message.
 ImportBatch parseMarkdown(const QString& text);
 // The count and first eight titles of a backup file; no value when the file is not a backup.
 // Throws for a damaged backup or a file that cannot be read.

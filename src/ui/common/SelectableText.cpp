@@ -4,13 +4,17 @@
 #include "ui/theme/ThemeColors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -22,6 +26,52 @@ constexpr qsizetype exactLength = 3000;
 constexpr int widestNaturalWidth = 400;
 // The width a column text asks for before it has one.
 constexpr int unknownWidth = 400;
+// Quoted runs up to this many characters are kept on one line; a longer one moved whole to the next
+// line would leave most of its line empty.
+constexpr qsizetype wholeQuoteLength = 20;
+// No line break on either side, and nothing to see.
+constexpr QChar wordJoiner(0x2060);
+
+// `quoted` with a word joiner between its characters, when it is short enough to be kept whole.
+QString joinedQuote(QStringView quoted)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, quoted.data(), quoted.size());
+    QString joined;
+    qsizetype start = 0;
+    qsizetype count = 0;
+    while (characters.toNextBoundary() >= 0) {
+        if (++count > wholeQuoteLength)
+            return quoted.toString();
+        if (start > 0)
+            joined += wordJoiner;
+        joined += quoted.mid(start, characters.position() - start);
+        start = characters.position();
+    }
+    return joined;
+}
+
+// `text` with each short 「…」 run (on one line, nothing quoted inside) joined.
+QString withQuotesWhole(const QString& text)
+{
+    QString shown;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(u'「', from);
+        if (open < 0)
+            break;
+        qsizetype end = open + 1;
+        while (end < text.size() && text.at(end) != u'」' && text.at(end) != u'「' && text.at(end) != u'\n')
+            ++end;
+        shown += QStringView(text).mid(from, open + 1 - from);
+        from = open + 1;
+        if (end < text.size() && text.at(end) == u'」') {
+            shown += joinedQuote(QStringView(text).mid(from, end - from));
+            from = end;
+        }
+    }
+    shown += QStringView(text).mid(from);
+    return shown;
+}
 
 }
 
@@ -64,7 +114,7 @@ void SelectableText::setText(const QString& text)
         return;
     m_text = text;
     // Setting the text drops block formats: the spacing is put on every block afterwards.
-    setPlainText(text);
+    setPlainText(m_keepsQuotesWhole ? withQuotesWhole(text) : text);
     if (m_lineSpacing > 0) {
         QTextBlockFormat spacing;
         spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
@@ -94,6 +144,13 @@ void SelectableText::setFitsContent(bool fits)
     policy.setHorizontalPolicy(fits ? QSizePolicy::Preferred : QSizePolicy::Expanding);
     setSizePolicy(policy);
     forgetHeights();
+}
+
+void SelectableText::setKeepsQuotesWhole(bool whole)
+{
+    m_keepsQuotesWhole = whole;
+    const QString text = std::exchange(m_text, QString());
+    setText(text);
 }
 
 int SelectableText::heightForWidth(int width) const
@@ -186,6 +243,15 @@ int SelectableText::estimatedHeight(int width) const
     const qsizetype perLine = std::max<qsizetype>(1, width / std::max(1, metrics.averageCharWidth()));
     const qsizetype lines = m_text.size() / perLine + m_text.count(QLatin1Char('\n')) + 1;
     return static_cast<int>(lines * (metrics.height() + m_lineSpacing));
+}
+
+QMimeData* SelectableText::createMimeDataFromSelection() const
+{
+    if (!m_keepsQuotesWhole)
+        return QTextEdit::createMimeDataFromSelection();
+    auto* data = new QMimeData;
+    data->setText(textCursor().selection().toPlainText().remove(wordJoiner));
+    return data;
 }
 
 void SelectableText::resizeEvent(QResizeEvent* event)

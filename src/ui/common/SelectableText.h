@@ -44,6 +44,10 @@ public:
     // width, no spacing after the last line, no height while empty, every width measured exactly on the
     // copy.
     void setFitsContent(bool fits);
+    // Keeps each 「quoted」 run of up to 20 characters (a title in a message) on one line where line
+    // breaking would split it; a longer one wraps where it falls. Only the layout differs: `text()`, the
+    // accessible name and what is copied are the text as set.
+    void setKeepsQuotesWhole(bool whole);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -51,6 +55,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -68,6 +73,7 @@ private:
     QString m_text;
     qreal m_lineSpacing;
     bool m_fitsContent = false;
+    bool m_keepsQuotesWhole = false;
     mutable QList<std::pair<int, int>> m_heights;  // (width, height) measured since the last change
     mutable std::unique_ptr<QTextDocument> m_measure;  // a copy of the text for other widths
 };

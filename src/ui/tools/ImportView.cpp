@@ -5,6 +5,8 @@
 #include "app/NoteFile.h"
 #include "app/OpenPathChooser.h"
 #include "core/io/LibraryImport.h"
+#include "core/support/DescribedError.h"
+#include "ui/common/CappedScrollArea.h"
 #include "ui/common/MossButton.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
@@ -27,9 +29,23 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr qsizetype shownTitles = 8;
+// A refusal that names many entries scrolls past this many lines.
+constexpr int issueLines = 6;
+
+// The height of `lines` lines of Chinese text in `font` (whose glyphs may come from a fallback font).
+int heightOfLines(const QFont& font, int lines)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font);
+    document.setPlainText(QStringList(lines, QStringLiteral("词条")).join(QLatin1Char('\n')));
+    return static_cast<int>(std::ceil(document.size().height()));
+}
 
 // What a chosen file turned out to be: a backup (previewed, never read whole) or note text.
 struct ChosenFile {
@@ -41,8 +57,25 @@ ChosenFile readChosenFile(const QString& path)
 {
     // A pipe or a device would block the backup reader for ever.
     requireRegularFile(path);
-    if (std::optional<ArchivePreview> backup = LibraryImport::previewArchive(path))
-        return {std::move(backup), {}};
+    try {
+        if (std::optional<ArchivePreview> backup = LibraryImport::previewArchive(path))
+            return {std::move(backup), {}};
+    } catch (const FileSystemError&) {
+        throw;
+    } catch (const DescribedError&) {
+        // A damaged backup, or Markdown notes that begin with "{" ("{% raw %}"): the text decides, as
+        // it does for pasted text. Near-JSON keeps the backup reader's error.
+        const std::exception_ptr damaged = std::current_exception();
+        QString text;
+        try {
+            text = readNoteFile(path);
+        } catch (const DescribedError&) {
+            std::rethrow_exception(damaged);
+        }
+        if (isJsonText(text))
+            std::rethrow_exception(damaged);
+        return {std::nullopt, text};
+    }
     return {std::nullopt, readNoteFile(path)};
 }
 
@@ -132,10 +165,12 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     layout->addWidget(m_source, 1);
 
     // Problems of the sheet's own work.
-    m_issueText = new SelectableText(Fonts::system(12), Palette::Role::Rust, 0, this);
+    m_issueText = new SelectableText(Fonts::system(12), Palette::Role::Rust, 0);
     m_issueText->setFitsContent(true);
+    m_issueText->setKeepsQuotesWhole(true);
     m_issueText->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(m_issueText);
+    m_issueArea = new CappedScrollArea(m_issueText, heightOfLines(m_issueText->font(), issueLines), this);
+    layout->addWidget(m_issueArea);
 
     // The preview.
     m_previewBox = new RoundedPanel(Palette::Role::Selection, 8, this);
@@ -150,6 +185,10 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     m_previewTitles->setLineSpacing(4);
     m_previewTitles->setMaximumLines(3);
     box->addWidget(m_previewTitles);
+    m_previewUnread = new TextBlock({}, m_previewBox);
+    m_previewUnread->setFont(Fonts::system(12));
+    m_previewUnread->setColor(Palette::Role::Rust);
+    box->addWidget(m_previewUnread);
     m_previewHint = new TextBlock({}, m_previewBox);
     m_previewHint->setFont(Fonts::system(11));
     m_previewHint->setColor(Palette::Role::Secondary);
@@ -247,6 +286,7 @@ void ImportView::preview()
             } else if (edits == m_edits) {
                 m_batch = std::move(outcome.value->batch);
                 m_archive = std::move(outcome.value->archive);
+                m_unread = std::move(outcome.value->unread);
             }
             m_parsing = false;
             updateControls();
@@ -268,6 +308,7 @@ void ImportView::readFile(const QString& path)
     m_issue.reset();
     m_batch.reset();
     m_archive.reset();
+    m_unread.clear();
     m_fileArchive.reset();
     m_filePath.reset();
     updateControls();
@@ -340,6 +381,7 @@ void ImportView::clearParsedText()
     ++m_edits;
     m_batch.reset();
     m_archive.reset();
+    m_unread.clear();
     m_issue.reset();
 }
 
@@ -369,12 +411,14 @@ void ImportView::updateControls()
     m_source->setCurrentIndex(fileChosen ? 1 : 0);
 
     m_issueText->setText(m_issue.value_or(QString()));
-    m_issueText->setVisible(m_issue.has_value());
+    m_issueArea->setVisible(m_issue.has_value());
 
     m_previewBox->setVisible(hasPreview());
     if (hasPreview()) {
         PlainText::setText(m_previewCount, QStringLiteral("识别到 ") + QString::number(count()) + QStringLiteral(" 个词条"));
         m_previewTitles->setText(previewTitleLine());
+        m_previewUnread->setText(m_unread);
+        m_previewUnread->setVisible(!m_unread.isEmpty());
         m_previewHint->setText(m_archive || m_fileArchive
                                    ? QStringLiteral("将恢复备份中的词条内容。已有 ID 保留，词名冲突时整批取消。")
                                    : QStringLiteral("将保留原有顺序建立阅读集。重复词名会跳过，已有内容会保留。"));

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppModel;
+class CappedScrollArea;
 class MossButton;
 class OpenPathChooser;
 class QLabel;
@@ -56,6 +57,8 @@ public:
     const std::optional<ArchivePreview>& fileArchive() const { return m_fileArchive; }
     const std::optional<QString>& filePath() const { return m_filePath; }
     const std::optional<QString>& issue() const { return m_issue; }
+    // What the preview says of note lines that were not read; empty when every line was.
+    const QString& unread() const { return m_unread; }
     bool isParsing() const { return m_parsing; }
     bool hasPreview() const { return m_batch || m_archive || m_fileArchive; }
     qint64 count() const;
@@ -72,6 +75,8 @@ public:
     QWidget* fileCard() const { return m_fileCard; }
     QWidget* previewBox() const { return m_previewBox; }
     TextBlock* previewTitles() const { return m_previewTitles; }
+    TextBlock* previewUnread() const { return m_previewUnread; }
+    CappedScrollArea* issueArea() const { return m_issueArea; }
 
 private:
     void readFile(const QString& path);
@@ -100,6 +105,7 @@ private:
     std::optional<ArchivePreview> m_fileArchive;
     std::optional<QString> m_filePath;
     std::optional<QString> m_issue;
+    QString m_unread;
     bool m_parsing = false;
 
     QPushButton* m_close;
@@ -110,9 +116,11 @@ private:
     QLabel* m_fileName;
     QPushButton* m_pasteInstead;
     SelectableText* m_issueText;
+    CappedScrollArea* m_issueArea;
     QWidget* m_previewBox;
     QLabel* m_previewCount;
     TextBlock* m_previewTitles;
+    TextBlock* m_previewUnread;
     TextBlock* m_previewHint;
     MossButton* m_footer;
     WorkingIndicator* m_importing;

@@ -1,20 +1,13 @@
-// Reading notes: JSON batches and the Markdown dialect.
+// Reading notes in the Markdown dialect: numbered bold titles or headings, each followed by its
+// explanation.
 #include "core/io/LibraryImport.h"
 
 #include "core/model/LibraryError.h"
-#include "core/model/LibraryJSON.h"
 #include "core/support/TextRules.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace {
-
-QString jsonMessage()
-{
-    return QStringLiteral("JSON 应为包含 entries 数组的对象，或词条数组。每个词条至少需要 title 和 summary。");
-}
 
 // The note patterns are written for a regex dialect whose `\s` is exactly [\t\n\f\r\p{Z}], `\d` any
 // Unicode decimal digit, and whose `^` and `$` anchor at the whole subject. PCRE2's `\s` with Unicode
@@ -29,8 +22,9 @@ QRegularExpression notePattern(QString pattern)
 struct MarkdownPatterns {
     const QRegularExpression numberedTitle = notePattern(QStringLiteral("^\\s*\\d+[.、]\\s+\\*\\*(.+?)\\*\\*\\s*$"));
     const QRegularExpression heading = notePattern(QStringLiteral("^#{2,4}\\s+(.+)$"));
-    // One hyphen, or one asterisk that does not open a bold run: "**大白话**：…" keeps its asterisks.
-    const QRegularExpression listMarker = notePattern(QStringLiteral("^\\s*(?:-|\\*(?!\\*))\\s*"));
+    // One hyphen or asterisk with white space (or nothing) after it: "-1℃" is a number, "*注意*" and
+    // "**大白话**" are emphasis.
+    const QRegularExpression listMarker = notePattern(QStringLiteral("^\\s*[-*](?:\\s+|$)"));
     const QRegularExpression titleSplit = notePattern(QStringLiteral("^(.+?)[（(]([^）)]+)[）)]$"));
 };
 
@@ -47,6 +41,13 @@ QStringList splitLines(const QString& text)
     }
     lines.append(text.mid(start));
     return lines;
+}
+
+// Blank lines and "---" rules carry nothing: an entry drops them from its body.
+bool carriesText(const QString& line)
+{
+    const QString trimmed = TextRules::trimmedWhiteSpace(line);
+    return !trimmed.isEmpty() && trimmed != u"---";
 }
 
 // Tracks fenced code blocks line by line: an opening fence of three or more backticks or tildes,
@@ -93,21 +94,33 @@ private:
     qsizetype m_length = 0;
 };
 
-// A refused entry is named by its title, so that the user finds it among many; a title too long to be
-// one is cut where a title would end.
-QString refusalNaming(const QString& title, const QString& message)
+// The text of a heading as written: without a closing run of "#" after white space, and without
+// asterisks that wrap all of it ("**熵**", "*熵*", "***熵***"). Underscores stay: "__init__" is a name.
+// Empty for a heading of nothing but white space or number signs.
+QString headingText(const QString& captured)
 {
-    if (title.isEmpty())
-        return message;
-    constexpr qsizetype titleLimit = 200;
-    QString shown = title;
-    if (TextRules::hasMoreCharactersThan(title, titleLimit)) {
-        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
-        for (qsizetype i = 0; i < titleLimit; ++i)
-            characters.toNextBoundary();
-        shown = title.left(characters.position()) + QStringLiteral("…");
-    }
-    return QStringLiteral("「") + shown + QStringLiteral("」：") + message;
+    QString text = TextRules::trimmedWhiteSpace(captured);
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u'#')
+        --end;
+    if (end == 0)
+        return {};
+    if (end < text.size() && TextRules::isWhiteSpace(text.at(end - 1).unicode()))
+        text = TextRules::trimmedWhiteSpace(text.left(end));
+
+    qsizetype opening = 0;
+    while (opening < text.size() && text.at(opening) == u'*')
+        ++opening;
+    qsizetype closing = 0;
+    while (closing < text.size() - opening && text.at(text.size() - 1 - closing) == u'*')
+        ++closing;
+    if (opening == 0 || opening > 3 || opening != closing)
+        return text;
+    const QString inner = text.mid(opening, text.size() - opening - closing);
+    if (inner.isEmpty() || inner.contains(u'*') || TextRules::isWhiteSpace(inner.front().unicode())
+        || TextRules::isWhiteSpace(inner.back().unicode()))
+        return text;
+    return inner;
 }
 
 EntryDraft draftFromTitle(const MarkdownPatterns& patterns, const QString& rawTitle, const QString& category)
@@ -129,26 +142,18 @@ EntryDraft draftFromTitle(const MarkdownPatterns& patterns, const QString& rawTi
     return draft;
 }
 
-class MarkdownParser {
+class MarkdownReader {
 public:
-    ImportBatch parse(const QString& text)
+    NoteReading read(const QString& text)
     {
         const QStringList lines = splitLines(text);
-        bool numbered = false;
-        CodeFence styleFence;
-        for (const QString& line : lines) {
-            if (!styleFence.takes(line) && m_patterns.numberedTitle.match(line).hasMatch()) {
-                numbered = true;
-                break;
-            }
-        }
+        const bool numbered = usesNumberedTitles(lines);
 
         CodeFence fence;
         for (const QString& line : lines) {
             // Code is body text, whatever it looks like.
             if (fence.takes(line)) {
-                if (m_draft)
-                    m_body.append(line);
+                body(line);
                 continue;
             }
             if (line.startsWith(QStringLiteral("# "))) {
@@ -158,22 +163,29 @@ public:
             const QRegularExpressionMatch title = m_patterns.numberedTitle.match(line);
             if (title.hasMatch()) {
                 finish();
+                m_openCategory = false;
                 m_draft = draftFromTitle(m_patterns, title.captured(1), m_category);
+                m_titleSeen = true;
                 continue;
             }
             const QRegularExpressionMatch heading = m_patterns.heading.match(line);
-            if (heading.hasMatch()) {
+            const QString headingTitle = heading.hasMatch() ? headingText(heading.captured(1)) : QString();
+            if (!headingTitle.isEmpty()) {
                 finish();
-                if (numbered)
-                    m_category = heading.captured(1);
-                else
-                    m_draft = draftFromTitle(m_patterns, heading.captured(1), m_category);
+                if (numbered) {
+                    closeCategory();
+                    m_category = headingTitle;
+                    m_openCategory = true;
+                } else {
+                    m_draft = draftFromTitle(m_patterns, headingTitle, m_category);
+                    m_titleSeen = true;
+                }
                 continue;
             }
-            if (m_draft)
-                m_body.append(line);
+            body(line);
         }
         finish();
+        closeCategory();
 
         if (m_entries.isEmpty())
             throw LibraryError::invalid(QStringLiteral("没有找到词条。请使用「## 词名」或「1. **词名**」开头，下一行写解释。"));
@@ -183,22 +195,57 @@ public:
             try {
                 batch.entries.append(draft.validated());
             } catch (const LibraryError& error) {
-                throw LibraryError::invalid(refusalNaming(TextRules::trimmed(draft.title), error.payload()));
+                m_reading.refused.append({TextRules::trimmed(draft.title), error.payload()});
             }
         }
-        batch.collectionTitle = m_collectionTitle;
-        return batch;
+        if (m_reading.refused.isEmpty()) {
+            batch.collectionTitle = m_collectionTitle;
+            m_reading.batch = std::move(batch);
+        }
+        return std::move(m_reading);
     }
 
 private:
+    // The style is chosen once, before the pass; a numbered title inside code does not count.
+    bool usesNumberedTitles(const QStringList& lines) const
+    {
+        CodeFence fence;
+        for (const QString& line : lines) {
+            if (!fence.takes(line) && m_patterns.numberedTitle.match(line).hasMatch())
+                return true;
+        }
+        return false;
+    }
+
+    // A line that is neither a title nor a collection title: the open entry's, or unread.
+    void body(const QString& line)
+    {
+        if (m_draft)
+            m_body.append(line);
+        else if (carriesText(line))
+            ++unreadCount();
+    }
+
+    qsizetype& unreadCount()
+    {
+        return m_titleSeen ? m_reading.unreadUnderCategories : m_reading.unreadBeforeFirstTitle;
+    }
+
+    // A category heading that no title took is unread as well.
+    void closeCategory()
+    {
+        if (m_openCategory)
+            ++unreadCount();
+        m_openCategory = false;
+    }
+
     void finish()
     {
         if (!m_draft)
             return;
         QStringList kept;
         for (const QString& line : std::as_const(m_body)) {
-            const QString trimmed = TextRules::trimmedWhiteSpace(line);
-            if (!trimmed.isEmpty() && trimmed != u"---")
+            if (carriesText(line))
                 kept.append(line);
         }
         const QString body = TextRules::trimmed(kept.join(QLatin1Char('\n')));
@@ -224,46 +271,33 @@ private:
     }
 
     const MarkdownPatterns m_patterns{};
+    NoteReading m_reading;
     QList<EntryDraft> m_entries;
     std::optional<EntryDraft> m_draft;
     QStringList m_body;
     QString m_collectionTitle = QStringLiteral("导入的阅读笔记");
     QString m_category = EntryDraft::defaultCategory();
+    // A title has been read: lines without an entry from here on stand under a category heading.
+    bool m_titleSeen = false;
+    // A category heading that no numbered title has taken yet.
+    bool m_openCategory = false;
 };
 
 }
 
 namespace LibraryImport {
 
-ImportBatch decode(QByteArrayView bytes)
+NoteReading readMarkdown(const QString& text)
 {
-    QJsonValue value;
-    try {
-        value = LibraryJSON::parse(bytes);
-    } catch (const DescribedError&) {
-        throw LibraryError::invalid(jsonMessage());
-    }
-    try {
-        return ImportBatch::fromJson(value);
-    } catch (const DescribedError&) {
-    }
-    if (value.isArray()) {
-        try {
-            ImportBatch batch;
-            const QJsonArray drafts = value.toArray();
-            batch.entries.reserve(drafts.size());
-            for (const QJsonValue& draft : drafts)
-                batch.entries.append(EntryDraft::fromJson(draft));
-            return batch;
-        } catch (const DescribedError&) {
-        }
-    }
-    throw LibraryError::invalid(jsonMessage());
+    return MarkdownReader().read(text);
 }
 
 ImportBatch parseMarkdown(const QString& text)
 {
-    return MarkdownParser().parse(text);
+    NoteReading reading = readMarkdown(text);
+    if (!reading.batch)
+        throw LibraryError::invalid(reading.refusalMessage());
+    return std::move(*reading.batch);
 }
 
 }
