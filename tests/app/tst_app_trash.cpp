@@ -88,8 +88,9 @@ private slots:
         model.select(victim);
         QVERIFY(settledOn(model, victim));
 
+        ToastLog toasts(model);
         model.trashSelected();
-        QTRY_COMPARE(model.toast(), trashedToast);
+        QTRY_COMPARE(toasts.texts(), QStringList{trashedToast});
         QVERIFY(fixture.direct().entry(victim).deletedAt);
         QVERIFY(!loadedIDs(model).contains(victim));
         QCOMPARE(model.stats().trash, 1);
@@ -124,8 +125,9 @@ private slots:
         SavingEnd end;
         QObject context;
         watchSavingEnd(model, &context, end);
+        ToastLog toasts(model);
         model.restoreSelected();
-        QTRY_COMPARE(model.toast(), restoredToast);
+        QTRY_COMPARE(toasts.texts(), QStringList{restoredToast});
         QVERIFY(end.seen);
         QVERIFY(!end.loading);
         QVERIFY(!end.loaded.contains(ids[0]));

@@ -211,6 +211,25 @@ private:
     int m_count = 0;
 };
 
+// The texts the model shows as toasts, in order, from now on. A toast of the fixture is gone again
+// after 300 ms, sooner than a busy machine may come back to look: tests wait for a toast here.
+class ToastLog {
+public:
+    explicit ToastLog(AppModel& model)
+    {
+        m_connection = QObject::connect(&model, &AppModel::toastChanged, [this, &model] {
+            if (model.toast())
+                m_texts.append(*model.toast());
+        });
+    }
+    ~ToastLog() { QObject::disconnect(m_connection); }
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    QMetaObject::Connection m_connection;
+    QStringList m_texts;
+};
+
 // Runs the event loop for `ms` milliseconds; used only to give something the chance to happen that
 // must not happen.
 inline void idle(int ms)

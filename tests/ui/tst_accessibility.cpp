@@ -82,6 +82,8 @@ private Q_SLOTS:
     void toastIsAnnounced()
     {
         ViewFixture fixture;
+        // The toast stays while the test reads it, however long that takes.
+        fixture.environment().toastMs = 60000;
         AppTestSupport::addEntries(fixture.direct(), 2);
         AppModel& model = fixture.start();
         MainWindow window(model);

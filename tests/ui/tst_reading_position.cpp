@@ -5,8 +5,8 @@
 #include "ui/reading/ReadingColumn.h"
 #include "ui/shell/MainWindow.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace ReadingPaneTestTools;
 using ViewTestSupport::ViewFixture;
@@ -68,7 +68,10 @@ private Q_SLOTS:
         QVERIFY(world.fixture.savedState().positions.value(all).value(QStringLiteral("a")).technicalExpanded);
     }
 
-    // Scrolling in steps for half a second makes one save, 200 ms after the last step.
+    // Scrolling in steps makes one save, 200 ms after the last step. The steps come with no event handled
+    // between them, so the wait cannot end between them however busy the machine is; and timers end in
+    // the order of their deadlines, so a wait of 200 ms that the test starts just before the last step
+    // ends before the save.
     void oneSaveAfterScrollingStops()
     {
         LongEntries world;
@@ -77,24 +80,21 @@ private Q_SLOTS:
         QVERIFY(pane);
         QScrollBar* bar = scrollBar(pane);
         QSignalSpy saves(pane, &EntryDetailView::positionSaved);
-        QElapsedTimer lastStep;
-        qint64 gap = -1;
-        connect(pane, &EntryDetailView::positionSaved, pane, [&] {
-            if (gap < 0)
-                gap = lastStep.elapsed();
-        });
-        int step = 0;
-        QTimer stepper;
-        stepper.setInterval(50);
-        connect(&stepper, &QTimer::timeout, pane, [&] {
+        QStringList order;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.setInterval(EntryDetailView::reportDelayMs);
+        connect(&pause, &QTimer::timeout, pane, [&order] { order.append(QStringLiteral("200 ms")); });
+        connect(pane, &EntryDetailView::positionSaved, &pause, [&order] { order.append(QStringLiteral("saved")); });
+        for (int step = 1; step <= 10; ++step) {
+            if (step == 10)
+                pause.start();
             bar->setValue(bar->value() + 30);
-            lastStep.start();
-            if (++step == 10)
-                stepper.stop();
-        });
-        stepper.start();
-        QVERIFY(AppTestSupport::ModelFixture::waitUntil([&] { return step == 10 && saves.count() == 1; }));
-        QVERIFY2(gap >= 180, qPrintable(QString::number(gap)));
+        }
+        QCOMPARE(saves.count(), 0);
+        QTRY_COMPARE(order.size(), 2);
+        QCOMPARE(order, (QStringList{QStringLiteral("200 ms"), QStringLiteral("saved")}));
         AppTestSupport::idle(400);
         QCOMPARE(saves.count(), 1);
         QCOMPARE(world.saved(QStringLiteral("a")), double(bar->value()));

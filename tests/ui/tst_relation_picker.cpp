@@ -95,7 +95,7 @@ private Q_SLOTS:
         pause.setTimerType(Qt::PreciseTimer);
         pause.setInterval(RelationPicker::searchDelayMs);
         connect(&pause, &QTimer::timeout, picker, [&order] { order.append(u"160 ms"_s); });
-        connect(picker, &RelationPicker::searchStarted, picker, [&order](const QString& text) { order.append(text); });
+        connect(picker, &RelationPicker::searchStarted, &pause, [&order](const QString& text) { order.append(text); });
 
         type(picker->searchField(), u"词"_s);
         type(picker->searchField(), u"e"_s);
