@@ -2,7 +2,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace AppTestSupport;
 
@@ -51,24 +50,19 @@ private slots:
         QCOMPARE(titlesOf(model.visibleCollections()), all);
         QSignalSpy visible(&model, &AppModel::visibleCollectionsChanged);
         LoadCounter loads(model);
-        QStringList order;
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.setTimerType(Qt::PreciseTimer);
-        pause.setInterval(fixture.environment().collectionSearchDebounceMs);
-        connect(&pause, &QTimer::timeout, &model, [&order] { order.append(u"debounce time"_qs); });
-        connect(&model, &AppModel::visibleCollectionsChanged, &pause, [&order] { order.append(u"filtered"_qs); });
+        EventOrder order(fixture.environment().collectionSearchDebounceMs, u"debounce time"_qs);
+        connect(&model, &AppModel::visibleCollectionsChanged, &order, [&order] { order.append(u"filtered"_qs); });
 
         const QStringList texts{u"a"_qs, u"al"_qs, u"alp"_qs, u"alph"_qs, u"alpha"_qs, u"alpha"_qs};
         for (qsizetype i = 0; i < texts.size(); ++i) {
             if (i == texts.size() - 1)
-                pause.start();
+                order.startWait();
             model.setCollectionSearch(texts.at(i));
             QCOMPARE(model.collectionSearch(), texts.at(i));
         }
         QCOMPARE(visible.count(), 0);
-        QTRY_COMPARE(order.size(), 2);
-        QCOMPARE(order, (QStringList{u"debounce time"_qs, u"filtered"_qs}));
+        QTRY_COMPARE(order.events().size(), 2);
+        QCOMPARE(order.events(), (QStringList{u"debounce time"_qs, u"filtered"_qs}));
         QCOMPARE(titlesOf(model.visibleCollections()), QStringList{u"Alpha 札记"_qs});
 
         // Spaces alone filter nothing out; the list itself is never reloaded.

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QThread>
 
 #include <atomic>
@@ -142,23 +141,18 @@ private slots:
         ModelFixture fixture;
         AppModel& model = fixture.model();
         QSignalSpy toasts(&model, &AppModel::toastChanged);
-        QStringList order;
-        QTimer fullTime;
-        fullTime.setSingleShot(true);
-        fullTime.setTimerType(Qt::PreciseTimer);
-        fullTime.setInterval(fixture.environment().toastMs);
-        connect(&fullTime, &QTimer::timeout, &model, [&order] { order.append(u"toast time"_qs); });
-        connect(&model, &AppModel::toastChanged, &fullTime, [&order, &model] {
+        EventOrder order(fixture.environment().toastMs, u"toast time"_qs);
+        connect(&model, &AppModel::toastChanged, &order, [&order, &model] {
             order.append(model.toast().value_or(u"cleared"_qs));
         });
 
         model.notify(u"第一条"_qs);
         QCOMPARE(model.toast(), std::optional<QString>(u"第一条"_qs));
-        fullTime.start();
+        order.startWait();
         model.notify(u"第二条"_qs);
         QCOMPARE(model.toast(), std::optional<QString>(u"第二条"_qs));
-        QTRY_COMPARE(order.size(), 4);
-        QCOMPARE(order, (QStringList{u"第一条"_qs, u"第二条"_qs, u"toast time"_qs, u"cleared"_qs}));
+        QTRY_COMPARE(order.events().size(), 4);
+        QCOMPARE(order.events(), (QStringList{u"第一条"_qs, u"第二条"_qs, u"toast time"_qs, u"cleared"_qs}));
         AppTestSupport::idle(fixture.environment().toastMs);
         QCOMPARE(toasts.count(), 3);
     }

@@ -6,7 +6,6 @@
 #include "ui/shell/MainWindow.h"
 
 #include <QSignalSpy>
-#include <QTimer>
 
 using namespace ReadingPaneTestTools;
 using ViewTestSupport::ViewFixture;
@@ -80,21 +79,16 @@ private Q_SLOTS:
         QVERIFY(pane);
         QScrollBar* bar = scrollBar(pane);
         QSignalSpy saves(pane, &EntryDetailView::positionSaved);
-        QStringList order;
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.setTimerType(Qt::PreciseTimer);
-        pause.setInterval(EntryDetailView::reportDelayMs);
-        connect(&pause, &QTimer::timeout, pane, [&order] { order.append(QStringLiteral("200 ms")); });
-        connect(pane, &EntryDetailView::positionSaved, &pause, [&order] { order.append(QStringLiteral("saved")); });
+        AppTestSupport::EventOrder order(EntryDetailView::reportDelayMs, QStringLiteral("200 ms"));
+        connect(pane, &EntryDetailView::positionSaved, &order, [&order] { order.append(QStringLiteral("saved")); });
         for (int step = 1; step <= 10; ++step) {
             if (step == 10)
-                pause.start();
+                order.startWait();
             bar->setValue(bar->value() + 30);
         }
         QCOMPARE(saves.count(), 0);
-        QTRY_COMPARE(order.size(), 2);
-        QCOMPARE(order, (QStringList{QStringLiteral("200 ms"), QStringLiteral("saved")}));
+        QTRY_COMPARE(order.events().size(), 2);
+        QCOMPARE(order.events(), (QStringList{QStringLiteral("200 ms"), QStringLiteral("saved")}));
         AppTestSupport::idle(400);
         QCOMPARE(saves.count(), 1);
         QCOMPARE(world.saved(QStringLiteral("a")), double(bar->value()));

@@ -7,7 +7,6 @@
 #include "ui/editor/RelationPicker.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -89,21 +88,16 @@ private Q_SLOTS:
         QVERIFY(ui.sheet.shown());
         RelationPicker* picker = ui.picker;
         QSignalSpy& started = ui.started;
-        QStringList order;
-        QTimer pause;
-        pause.setSingleShot(true);
-        pause.setTimerType(Qt::PreciseTimer);
-        pause.setInterval(RelationPicker::searchDelayMs);
-        connect(&pause, &QTimer::timeout, picker, [&order] { order.append(u"160 ms"_s); });
-        connect(picker, &RelationPicker::searchStarted, &pause, [&order](const QString& text) { order.append(text); });
+        AppTestSupport::EventOrder order(RelationPicker::searchDelayMs, u"160 ms"_s);
+        connect(picker, &RelationPicker::searchStarted, &order, [&order](const QString& text) { order.append(text); });
 
         type(picker->searchField(), u"词"_s);
         type(picker->searchField(), u"e"_s);
-        pause.start();
+        order.startWait();
         type(picker->searchField(), u"0"_s);
         QCOMPARE(started.size(), 0);
-        QTRY_COMPARE(order.size(), 2);
-        QCOMPARE(order, (QStringList{u"160 ms"_s, u"词e0"_s}));
+        QTRY_COMPARE(order.events().size(), 2);
+        QCOMPARE(order.events(), (QStringList{u"160 ms"_s, u"词e0"_s}));
         QTRY_COMPARE(rowIDs(picker), (QStringList{u"e000"_s, u"e001"_s, u"e002"_s, u"e003"_s, u"e004"_s, u"e005"_s,
                                                   u"e006"_s, u"e007"_s}));
         AppTestSupport::idle(RelationPicker::searchDelayMs + 100);
