@@ -38,8 +38,7 @@ QWidget* padded(QWidget* content, int above, int below, QWidget* parent)
     return holder;
 }
 
-// A symbol and a text: a disclosure's label or a notice, named by the text, or (`heading`) a caption whose
-// text is a heading.
+// A symbol and a text, as a disclosure label or a caption (`heading`: its text is a heading).
 QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& font, Palette::Role color,
                      bool heading = false)
 {
@@ -50,8 +49,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
     layout->addWidget(new SymbolView(symbol, Symbols::boxForFont(font.pixelSize()), color));
     layout->addWidget(heading ? PlainText::heading(text, font, color) : PlainText::label(text, font, color));
     layout->addStretch(1);
-    if (!heading)
-        row->setAccessibleName(text);
+    row->setAccessibleName(text);
     return row;
 }
 
