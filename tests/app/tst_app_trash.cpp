@@ -243,10 +243,11 @@ private slots:
         QVERIFY(settledOn(model, ids[1]));
 
         LoadCounter loads(model);
+        ToastLog toasts(model);
         bool finished = false;
         model.emptyTrash([&finished] { finished = true; });
         QVERIFY(ModelFixture::wait(finished));
-        QCOMPARE(model.toast(), toast);
+        QCOMPARE(toasts.texts(), QStringList{toast});
         QCOMPARE(loads.count(), 1);
         QVERIFY(settledOn(model, ids[1]));
         QCOMPARE(model.stats().trash, 0);
@@ -271,6 +272,7 @@ private slots:
             if (model.selectedEntry() && model.selectedEntry()->id == ids[1])
                 shown = true;
         });
+        ToastLog toasts(model);
         bool finished = false;
         model.select(ids[1]);
         model.emptyTrash([&finished] { finished = true; });
@@ -279,7 +281,7 @@ private slots:
         idle(50);
         QVERIFY(!shown);
         QVERIFY(!model.error());
-        QCOMPARE(model.toast(), QStringLiteral("已永久删除 2 个词条"));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("已永久删除 2 个词条")});
     }
 
     // A failed empty-trash shows the reason, leaves the selection and the list alone, posts no toast and
@@ -314,10 +316,11 @@ private slots:
 
         agent.exec(QStringLiteral("DROP TRIGGER keep"));
         model.setError(std::nullopt);
+        ToastLog toasts(model);
         finished = false;
         model.emptyTrash([&finished] { finished = true; });
         QVERIFY(ModelFixture::wait(finished));
-        QCOMPARE(model.toast(), QStringLiteral("已永久删除 1 个词条"));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("已永久删除 1 个词条")});
     }
 };
 
