@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build test run install bench sanitize fuzz soak clean
+.PHONY: all deps configure build app test run install bench sanitize fuzz soak clean
 
 all: build
 
@@ -22,14 +22,18 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The program with its seed beside it, without the tests: what `run` and `install` need.
+app: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target varnoly-desktop varnoly_seed
+
 test: build
 	@scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
-run: build
+run: app
 	@$(BUILD_DIR)/bin/varnoly-desktop
 
 # The program with its seed, the desktop entry and the icon, under PREFIX (default /usr/local).
-install: build
+install: app
 	@cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # Benchmarks of the library core (Release build in build/bench); see bench/README.md.

@@ -34,27 +34,36 @@ class AppCollectionsTest : public QObject {
 private slots:
     void initTestCase() { TestSupport::isolate(); }
 
-    // The filter follows the text only once it has stopped changing for the debounce time.
+    // The filter follows the text only once it has stopped changing for the debounce time: every write,
+    // also of the text already there, starts the wait again. The writes come with no event handled
+    // between them, so the wait cannot end between them however busy the machine is; and timers end in
+    // the order of their deadlines, so a wait of the debounce time that the test starts just before the
+    // last write ends before the filter applies.
     void filterIsDebounced()
     {
         ModelFixture fixture;
-        fixture.environment().collectionSearchDebounceMs = 400;
         addCollections(fixture);
         AppModel& model = fixture.start();
+        // The loaded selection recomputes the list too.
+        QVERIFY(settle(model));
         const QStringList all{u"Gamma"_qs, u"Beta"_qs, u"Alpha 札记"_qs};
         QCOMPARE(titlesOf(model.visibleCollections()), all);
         QSignalSpy visible(&model, &AppModel::visibleCollectionsChanged);
         LoadCounter loads(model);
+        EventOrder order(fixture.environment().collectionSearchDebounceMs, u"debounce time"_qs);
+        connect(&model, &AppModel::visibleCollectionsChanged, &order, [&order] { order.append(u"filtered"_qs); });
 
-        // Longer in all than the debounce time: each change must start it again.
-        for (const QString& text : {u"a"_qs, u"al"_qs, u"alp"_qs, u"alph"_qs, u"alpha"_qs, u"alpha"_qs}) {
-            model.setCollectionSearch(text);
-            QCOMPARE(model.collectionSearch(), text);
-            QTest::qWait(100);
-            QCOMPARE(visible.count(), 0);
+        const QStringList texts{u"a"_qs, u"al"_qs, u"alp"_qs, u"alph"_qs, u"alpha"_qs, u"alpha"_qs};
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i == texts.size() - 1)
+                order.startWait();
+            model.setCollectionSearch(texts.at(i));
+            QCOMPARE(model.collectionSearch(), texts.at(i));
         }
-        QTRY_COMPARE(titlesOf(model.visibleCollections()), QStringList{u"Alpha 札记"_qs});
-        QCOMPARE(visible.count(), 1);
+        QCOMPARE(visible.count(), 0);
+        QTRY_COMPARE(order.events().size(), 2);
+        QCOMPARE(order.events(), (QStringList{u"debounce time"_qs, u"filtered"_qs}));
+        QCOMPARE(titlesOf(model.visibleCollections()), QStringList{u"Alpha 札记"_qs});
 
         // Spaces alone filter nothing out; the list itself is never reloaded.
         model.setCollectionSearch(u"   "_qs);

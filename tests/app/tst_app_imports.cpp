@@ -135,11 +135,12 @@ private slots:
             R"([{"title":"新词甲","summary":"第一个。"},{"title":"新词乙","summary":"第二个。"},{"title":"词e000","summary":"重复。"}])"));
         QVERIFY(!batch.collectionTitle);
         LoadCounter loads(model);
+        ToastLog toasts(model);
         Completion result;
         model.importBatch(batch, result.callback());
         QVERIFY(ModelFixture::wait(result.called));
         QVERIFY(result.succeeded);
-        QCOMPARE(model.toast(), QStringLiteral("收录 2 个词条，跳过 1 个已有词条"));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("收录 2 个词条，跳过 1 个已有词条")});
         QCOMPARE(model.section(), LibrarySection::favorites());
         QCOMPARE(loads.count(), 1);
         QVERIFY(settledOn(model, ids[2]));
@@ -160,11 +161,12 @@ private slots:
         model.select(ids[1]);
         QVERIFY(settledOn(model, ids[1]));
 
+        ToastLog toasts(model);
         Completion result;
         model.importArchive(archive, result.callback());
         QVERIFY(ModelFixture::wait(result.called));
         QVERIFY(result.succeeded);
-        QCOMPARE(model.toast(), QStringLiteral("恢复 0 个词条，保留 4 个已有词条"));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("恢复 0 个词条，保留 4 个已有词条")});
         QCOMPARE(model.section(), LibrarySection::all());
         QVERIFY(settledOn(model, ids[1]));
         QCOMPARE(fixture.direct().collections(true).size(), 1);

@@ -215,9 +215,8 @@ private slots:
         model.setSearch(u"词e01"_qs);
         model.setMasteryFilter(Mastery::New);
         QTRY_COMPARE(model.total(), 10);
-        QTRY_VERIFY(model.selectedEntry().has_value());
+        QVERIFY(settle(model));
         model.setReadingMode(true);
-        idle(settleMs);
         const QVariant record = fixture.writtenSettings().value(fixture.settingsKey());
         const std::optional<QString> selected = model.selectedID();
 
@@ -291,9 +290,8 @@ private slots:
         AppModel& model = fixture.start();
         model.setSearch(u"词e00"_qs);
         model.setMasteryFilter(Mastery::Learning);
-        QTRY_VERIFY(!model.isLoading());
-        idle(settleMs);
-        QCOMPARE(model.total(), 0);
+        QTRY_COMPARE(model.total(), 0);
+        QVERIFY(settle(model));
 
         LoadCounter loads(model);
         model.setSection(LibrarySection::favorites());

@@ -111,11 +111,13 @@ private slots:
             QTRY_VERIFY(model.error().has_value());
             QCOMPARE(*model.error(), u"disk I/O error"_qs);
         }
-        // The pass that failed may still have been under way; wait for a quiet loop.
-        idle(100);
-        model.setError(std::nullopt);
+        // A pass that began while reads failed may still be under way. The loop runs one pass at a time:
+        // once a later pass has brought in a new entry, it has ended.
         fixture.direct().create(TestSupport::draft(u"新词"_qs), u"mcp"_qs);
         QTRY_COMPARE(model.total(), 4);
+        model.setError(std::nullopt);
+        fixture.direct().create(TestSupport::draft(u"又一个新词"_qs), u"mcp"_qs);
+        QTRY_COMPARE(model.total(), 5);
         QVERIFY(!model.error());
         QVERIFY(!model.isLoading());
     }

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "SQLiteFaults.h"
+#include "StatementHook.h"
 
 #include <QTest>
 
@@ -31,6 +32,7 @@ private slots:
     {
         TestSupport::isolate();
         SQLiteFaults::install();
+        TestSupport::StatementHook::install();
     }
     void cleanup() { SQLiteFaults::set(SQLiteFaults::Fault::None); }
 
@@ -114,7 +116,7 @@ private slots:
     {
         QTest::addColumn<bool>("lockedByAnotherProcess");
         QTest::newRow("writes fail at once") << false;
-        QTest::newRow("write lock held past the busy time-out") << true;
+        QTest::newRow("write lock held by another process") << true;
     }
 
     void theOpenedStampNeverHoldsTheEntryBack()
@@ -132,14 +134,23 @@ private slots:
 
         TestSupport::OtherConnection agent(fixture.library().path());
         std::optional<SQLiteFaults::Scope> failing;
-        if (lockedByAnotherProcess)
+        TestSupport::Gate stampHeld;
+        std::optional<TestSupport::StatementHook> stamp;
+        if (lockedByAnotherProcess) {
             agent.exec(u"BEGIN IMMEDIATE"_qs);
-        else
+            // The stamp may wait out the busy time-out; here it waits, however long, until the entry is
+            // shown.
+            stamp.emplace("UPDATE entries SET opened_at", [&stampHeld] { stampHeld.wait(); });
+        } else {
             failing.emplace(SQLiteFaults::Fault::Writes);
+        }
         model.select(u"x"_qs);
-        // Well within the 5 s that a write waits for the lock.
-        QTRY_COMPARE_WITH_TIMEOUT(selectedEntryID(model), u"x"_qs, 2500);
+        QTRY_COMPARE(selectedEntryID(model), u"x"_qs);
         QCOMPARE(idsOf(model.relatedEntries()), QStringList{ids.at(1)});
+        if (stamp) {
+            QTRY_VERIFY(stamp->fired());
+            stampHeld.open();
+        }
         idle(settleMs);
         QVERIFY(!model.error());
         failing.reset();

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "SQLiteFaults.h"
+#include "StatementHook.h"
 
 #include "core/model/LibraryError.h"
 
@@ -60,6 +61,7 @@ private slots:
     {
         TestSupport::isolate();
         SQLiteFaults::install();
+        TestSupport::StatementHook::install();
     }
     void cleanup() { SQLiteFaults::set(SQLiteFaults::Fault::None); }
 
@@ -288,7 +290,9 @@ private slots:
     }
 
     // Start-up only reads a library that has its identifier: another process holding the write lock
-    // (a long import by the agent server) does not stop it.
+    // (a long import by the agent server) does not stop it. A write of start-up would wait out the busy
+    // time-out and fail; the opened stamp of the selection, the one write that follows start-up, waits
+    // here, however long, until start-up has ended.
     void startsWhileAnotherProcessWrites()
     {
         ModelFixture fixture;
@@ -296,10 +300,12 @@ private slots:
         fixture.direct().libraryIdentifier();
         TestSupport::OtherConnection agent(fixture.library().path());
         agent.exec(u"BEGIN IMMEDIATE"_qs);
+        TestSupport::Gate stampHeld;
+        TestSupport::StatementHook stamp("UPDATE entries SET opened_at", [&stampHeld] { stampHeld.wait(); });
         bool finished = false;
         fixture.model().bootstrap([&finished] { finished = true; });
-        // Well within the 5 s that a write waits for the lock.
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 2500);
+        QTRY_VERIFY(finished);
+        stampHeld.open();
         agent.exec(u"ROLLBACK"_qs);
         AppModel& model = fixture.model();
         QVERIFY(!model.error());

@@ -134,24 +134,26 @@ private slots:
     }
 
     // A newer toast replaces the text at once and shows for its full time; the older timer never
-    // clears it.
+    // clears it. Timers end in the order of their deadlines: the first toast's time would end before a
+    // toast's time that the test starts just before the second toast, which ends before the clearing.
     void toastShowsOneTextAtATime()
     {
         ModelFixture fixture;
-        fixture.environment().toastMs = 1500;
         AppModel& model = fixture.model();
         QSignalSpy toasts(&model, &AppModel::toastChanged);
+        EventOrder order(fixture.environment().toastMs, u"toast time"_qs);
+        connect(&model, &AppModel::toastChanged, &order, [&order, &model] {
+            order.append(model.toast().value_or(u"cleared"_qs));
+        });
 
         model.notify(u"第一条"_qs);
         QCOMPARE(model.toast(), std::optional<QString>(u"第一条"_qs));
-        QTest::qWait(900);
-        QCOMPARE(model.toast(), std::optional<QString>(u"第一条"_qs));
+        order.startWait();
         model.notify(u"第二条"_qs);
         QCOMPARE(model.toast(), std::optional<QString>(u"第二条"_qs));
-        // Past the end of the first toast's time.
-        QTest::qWait(900);
-        QCOMPARE(model.toast(), std::optional<QString>(u"第二条"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(!model.toast(), 5000);
+        QTRY_COMPARE(order.events().size(), 4);
+        QCOMPARE(order.events(), (QStringList{u"第一条"_qs, u"第二条"_qs, u"toast time"_qs, u"cleared"_qs}));
+        AppTestSupport::idle(fixture.environment().toastMs);
         QCOMPARE(toasts.count(), 3);
     }
 

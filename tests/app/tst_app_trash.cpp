@@ -88,8 +88,9 @@ private slots:
         model.select(victim);
         QVERIFY(settledOn(model, victim));
 
+        ToastLog toasts(model);
         model.trashSelected();
-        QTRY_COMPARE(model.toast(), trashedToast);
+        QTRY_COMPARE(toasts.texts(), QStringList{trashedToast});
         QVERIFY(fixture.direct().entry(victim).deletedAt);
         QVERIFY(!loadedIDs(model).contains(victim));
         QCOMPARE(model.stats().trash, 1);
@@ -124,8 +125,9 @@ private slots:
         SavingEnd end;
         QObject context;
         watchSavingEnd(model, &context, end);
+        ToastLog toasts(model);
         model.restoreSelected();
-        QTRY_COMPARE(model.toast(), restoredToast);
+        QTRY_COMPARE(toasts.texts(), QStringList{restoredToast});
         QVERIFY(end.seen);
         QVERIFY(!end.loading);
         QVERIFY(!end.loaded.contains(ids[0]));
@@ -241,10 +243,11 @@ private slots:
         QVERIFY(settledOn(model, ids[1]));
 
         LoadCounter loads(model);
+        ToastLog toasts(model);
         bool finished = false;
         model.emptyTrash([&finished] { finished = true; });
         QVERIFY(ModelFixture::wait(finished));
-        QCOMPARE(model.toast(), toast);
+        QCOMPARE(toasts.texts(), QStringList{toast});
         QCOMPARE(loads.count(), 1);
         QVERIFY(settledOn(model, ids[1]));
         QCOMPARE(model.stats().trash, 0);
@@ -269,6 +272,7 @@ private slots:
             if (model.selectedEntry() && model.selectedEntry()->id == ids[1])
                 shown = true;
         });
+        ToastLog toasts(model);
         bool finished = false;
         model.select(ids[1]);
         model.emptyTrash([&finished] { finished = true; });
@@ -277,7 +281,7 @@ private slots:
         idle(50);
         QVERIFY(!shown);
         QVERIFY(!model.error());
-        QCOMPARE(model.toast(), QStringLiteral("已永久删除 2 个词条"));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("已永久删除 2 个词条")});
     }
 
     // A failed empty-trash shows the reason, leaves the selection and the list alone, posts no toast and
@@ -312,10 +316,11 @@ private slots:
 
         agent.exec(QStringLiteral("DROP TRIGGER keep"));
         model.setError(std::nullopt);
+        ToastLog toasts(model);
         finished = false;
         model.emptyTrash([&finished] { finished = true; });
         QVERIFY(ModelFixture::wait(finished));
-        QCOMPARE(model.toast(), QStringLiteral("已永久删除 1 个词条"));
+        QCOMPARE(toasts.texts(), QStringList{QStringLiteral("已永久删除 1 个词条")});
     }
 };
 

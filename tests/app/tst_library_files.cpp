@@ -86,11 +86,12 @@ private slots:
         const QString destination = folder.filePath(u"我的 备份.json"_qs);
         FakeChooser chooser(destination);
 
+        ToastLog toasts(model);
         LibraryFiles::exportLibrary(model, false, chooser);
         QCOMPARE(chooser.calls, 1);
         QCOMPARE(chooser.proposedName, u"岚页词库备份.json"_qs);
         QCOMPARE(chooser.defaultSuffix, u"json"_qs);
-        QTRY_COMPARE(model.toast(), std::optional<QString>(u"已导出到 我的 备份.json"_qs));
+        QTRY_COMPARE(toasts.texts(), QStringList{u"已导出到 我的 备份.json"_qs});
         QVERIFY(!model.error());
         QVERIFY(!model.isSaving());
 
@@ -124,10 +125,11 @@ private slots:
         writeFile(destination, "an older document");
         FakeChooser chooser(destination);
 
+        ToastLog toasts(model);
         LibraryFiles::exportLibrary(model, true, chooser);
         QCOMPARE(chooser.proposedName, u"岚页概念词典.md"_qs);
         QCOMPARE(chooser.defaultSuffix, u"md"_qs);
-        QTRY_COMPARE(model.toast(), std::optional<QString>(u"已导出到 词典.md"_qs));
+        QTRY_COMPARE(toasts.texts(), QStringList{u"已导出到 词典.md"_qs});
         QVERIFY(!model.error());
 
         const QString document = QString::fromUtf8(contentsOf(destination));

@@ -278,6 +278,7 @@ private Q_SLOTS:
         NoteDrafts& drafts = model.noteDrafts();
         drafts.cache().insert(entryID, draft(typed, seen.revision, QString()));
         QSignalSpy reported(&model, &AppModel::noteDraftSaved);
+        AppTestSupport::ToastLog toasts(model);
 
         model.saveNoteDraft(seen, save);
         QCOMPARE(drafts.saveInFlight(entryID), std::optional<Save>(save));
@@ -293,7 +294,7 @@ private Q_SLOTS:
             QCOMPARE(cached.revision, cachedAfter->revision);
             QCOMPARE(cached.baseline, cachedAfter->baseline);
         }
-        QCOMPARE(model.toast(), stored ? std::optional<QString>(QStringLiteral("留下了你的理解")) : std::nullopt);
+        QCOMPARE(toasts.texts(), stored ? QStringList{QStringLiteral("留下了你的理解")} : QStringList());
         QCOMPARE(fixture.direct().entry(entryID).content.personalNote, stored ? save.text : QString());
     }
 

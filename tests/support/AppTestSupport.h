@@ -211,6 +211,48 @@ private:
     int m_count = 0;
 };
 
+// The texts the model shows as toasts, in order, from now on. A toast of the fixture is gone again
+// after 300 ms, sooner than a busy machine may come back to look: tests wait for a toast here.
+class ToastLog {
+public:
+    explicit ToastLog(AppModel& model)
+    {
+        m_connection = QObject::connect(&model, &AppModel::toastChanged, [this, &model] {
+            if (model.toast())
+                m_texts.append(*model.toast());
+        });
+    }
+    ~ToastLog() { QObject::disconnect(m_connection); }
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    QMetaObject::Connection m_connection;
+    QStringList m_texts;
+};
+
+// The order in which things happen, for tests of waits that do not depend on the machine's speed. Timers
+// of one thread end in the order of their deadlines however busy the machine is: a precise wait that a
+// change starts ends after a wait of the same time that the test started (`startWait`) just before the
+// change. The test's wait appends its label to `events()` when it ends, beside what the test appends
+// itself; connections that append take this object as their context.
+class EventOrder : public QObject {
+public:
+    EventOrder(int waitMs, QString waitLabel)
+    {
+        m_wait.setSingleShot(true);
+        m_wait.setTimerType(Qt::PreciseTimer);
+        m_wait.setInterval(waitMs);
+        QObject::connect(&m_wait, &QTimer::timeout, this, [this, label = std::move(waitLabel)] { append(label); });
+    }
+    void startWait() { m_wait.start(); }
+    void append(const QString& event) { m_events.append(event); }
+    const QStringList& events() const { return m_events; }
+
+private:
+    QTimer m_wait;
+    QStringList m_events;
+};
+
 // Runs the event loop for `ms` milliseconds; used only to give something the chance to happen that
 // must not happen.
 inline void idle(int ms)

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
+#include <utility>
 
 namespace TestSupport {
 
@@ -81,6 +83,20 @@ private:
     }
 
     std::shared_ptr<State> m_state;
+};
+
+// Holds the store's worker at a hooked statement (`StatementHook(prefix, [&gate] { gate.wait(); })`)
+// until opened, at the latest when it goes.
+struct Gate {
+    std::binary_semaphore closed{0};
+    bool opened = false;
+    void wait() { closed.acquire(); }
+    void open()
+    {
+        if (!std::exchange(opened, true))
+            closed.release();
+    }
+    ~Gate() { open(); }
 };
 
 }

@@ -1,18 +1,25 @@
-// What a screen reader gets of the main window: the toast, announced as an alert, and the items of the
-// popup menus.
+// What a screen reader gets of the main window and its sheets: the toast, announced as an alert, the items
+// of the popup menus, the mastery filter named by what it does, and the headings to move between.
+#include "ReadingPaneTestTools.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "ViewTestSupport.h"
+#include "ui/common/ClickableDisclosure.h"
 #include "ui/common/MenuLabelButton.h"
+#include "ui/common/MossButton.h"
 #include "ui/list/EntryListView.h"
 #include "ui/reading/EntryHeaderBar.h"
+#include "ui/reading/ReadingColumn.h"
+#include "ui/review/ReviewCard.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/SheetHost.h"
 #include "ui/shell/ToastOverlay.h"
 #include "ui/sidebar/SidebarView.h"
 #include "ui/common/QuietIconButton.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +27,36 @@
 using ViewTestSupport::ViewFixture;
 
 namespace {
+
+// The names of the shown headings under `root`, in the order of the accessible tree.
+void collectHeadings(QAccessibleInterface* root, QStringList& names)
+{
+    if (!root || !root->isValid() || root->state().invisible)
+        return;
+    if (root->role() == QAccessible::Heading)
+        names.append(root->text(QAccessible::Name));
+    for (int i = 0; i < root->childCount(); ++i)
+        collectHeadings(root->child(i), names);
+}
+
+QStringList shownHeadings(QWidget* root)
+{
+    QStringList names;
+    collectHeadings(QAccessible::queryAccessibleInterface(root), names);
+    return names;
+}
+
+QAction* menuAction(QToolButton* button, const QString& text)
+{
+    for (QAction* action : button->menu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// What the window shows when its headings are read.
+enum class Screen { Entry, Comparison, Review, ReviewFinished, EmptyLibrary, NewEntry, Editor, Import, History, Agent };
 
 EntryHeaderBar* shownHeader(const MainWindow& window)
 {
@@ -35,6 +72,7 @@ enum class PopupMenu { MoreActions, MoreActionsInTrash, LibraryActions, Mastery,
 }
 
 Q_DECLARE_METATYPE(PopupMenu)
+Q_DECLARE_METATYPE(Screen)
 
 class AccessibilityTest : public QObject {
     Q_OBJECT
@@ -44,6 +82,8 @@ private Q_SLOTS:
     void toastIsAnnounced()
     {
         ViewFixture fixture;
+        // The toast stays while the test reads it, however long that takes.
+        fixture.environment().toastMs = 60000;
         AppTestSupport::addEntries(fixture.direct(), 2);
         AppModel& model = fixture.start();
         MainWindow window(model);
@@ -84,7 +124,7 @@ private Q_SLOTS:
         QTest::newRow("library actions")
             << PopupMenu::LibraryActions << u"词库操作"_qs
             << QStringList{u"导入笔记"_qs, u"导出 JSON 备份"_qs, u"导出 Markdown"_qs, QString(), u"刷新词库"_qs};
-        QTest::newRow("mastery") << PopupMenu::Mastery << u"全部状态"_qs
+        QTest::newRow("mastery") << PopupMenu::Mastery << u"筛选学习状态：全部状态"_qs
                                  << QStringList{u"全部学习状态"_qs, u"还没学过"_qs, u"正在理解"_qs, u"能讲明白"_qs};
         QTest::newRow("collection order") << PopupMenu::CollectionOrder << u"阅读集排序"_qs
                                           << QStringList{u"最近阅读"_qs, u"最近收录"_qs, u"名称"_qs};
@@ -155,6 +195,129 @@ private Q_SLOTS:
         QVERIFY(menuInterface->child(names.size() - 1)->state().focused);
         QVERIFY(!menuInterface->child(0)->state().focused);
         menu->hide();
+    }
+
+    // The mastery filter is named by what it does with the value it shows, and follows the value.
+    void filterNamedByItsValue()
+    {
+        ViewFixture fixture;
+        AppTestSupport::addEntries(fixture.direct(), 2);
+        AppModel& model = fixture.start();
+        MainWindow window(model);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY(ShellTestSupport::settled(model));
+        MenuLabelButton* filter = window.findChild<EntryListView*>()->filterButton();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(filter);
+        QCOMPARE(accessible->text(QAccessible::Name), u"筛选学习状态：全部状态"_qs);
+        QCOMPARE(filter->toolTip(), u"筛选学习状态"_qs);
+        const QList<std::pair<QString, QString>> choices{{u"还没学过"_qs, u"筛选学习状态：还没学过"_qs},
+                                                         {u"正在理解"_qs, u"筛选学习状态：正在理解"_qs},
+                                                         {u"能讲明白"_qs, u"筛选学习状态：能讲明白"_qs},
+                                                         {u"全部学习状态"_qs, u"筛选学习状态：全部状态"_qs}};
+        for (const auto& [item, name] : choices) {
+            QAction* action = menuAction(filter, item);
+            QVERIFY2(action, qPrintable(item));
+            action->trigger();
+            QTRY_COMPARE(accessible->text(QAccessible::Name), name);
+        }
+    }
+
+    void headings_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<QStringList>("expected");
+        using enum Screen;
+        // The main window's tree holds the reading pane, the index column, then the sidebar.
+        const QStringList column{u"我的概念词典"_qs, u"文章阅读集"_qs};
+        const QStringList review{u"温故知新"_qs, u"文章阅读集"_qs};
+        QTest::newRow("an entry") << Entry
+                                  << QStringList{u"打个比方"_qs, u"比喻的边界"_qs, u"把概念连起来"_qs, u"换我来说"_qs} + column;
+        QTest::newRow("a comparison") << Comparison
+                                      << QStringList{u"打个比方"_qs, u"拆开来看，更容易懂"_qs, u"换我来说"_qs} + column;
+        QTest::newRow("review") << Review << QStringList{u"温故知新"_qs, u"你上次的理解"_qs} + review;
+        QTest::newRow("review finished") << ReviewFinished
+                                         << QStringList{u"温故知新"_qs, u"现在没有待温习的概念。"_qs} + review;
+        QTest::newRow("empty library") << EmptyLibrary << QStringList{u"给新概念留一个位置"_qs} + column;
+        QTest::newRow("new entry sheet") << NewEntry << QStringList{u"收录一个新概念"_qs};
+        QTest::newRow("editor sheet") << Editor << QStringList{u"给理解一个新版本"_qs};
+        QTest::newRow("import sheet") << Import << QStringList{u"把读过的，留下来。"_qs};
+        QTest::newRow("history sheet") << History
+                                       << QStringList{u"理解，是一层层长出来的。"_qs, u"版本 2"_qs, u"版本 1"_qs};
+        QTest::newRow("agent sheet") << Agent
+                                     << QStringList{u"你的词典，Agent 也能读写。"_qs, u"在终端运行一次，连接 Codex"_qs,
+                                                    u"然后，直接这样说"_qs, u"当前本地词库"_qs};
+    }
+
+    // Screen-reader users move through a window by its headings: the titles of the column, the panes and
+    // the sheets, and the captions of their sections, each with the heading role and named by its text,
+    // in the order shown; nothing else is a heading.
+    void headings()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(QStringList, expected);
+        using enum Screen;
+        ViewFixture fixture;
+        DictionaryStore& store = fixture.direct();
+        QString shown;
+        if (screen != EmptyLibrary && screen != ReviewFinished) {
+            using namespace ReadingPaneTestTools;
+            const QString a = addFullEntry(store, u"a"_qs, u"热力学"_qs);
+            shown = addFullEntry(store, u"c"_qs, u"熵"_qs, {a});
+            for (const QString& id : {a, shown})
+                agentUpdate(store, id, notePatch(u"我的理解。"_qs));
+            if (screen == Comparison) {
+                EntryPatch comparison;
+                comparison.kind = EntryKind::Comparison;
+                agentUpdate(store, shown, comparison);
+            }
+        }
+        AppModel& model = fixture.start();
+        if (screen == Review || screen == ReviewFinished)
+            model.setSection(LibrarySection::review());
+        MainWindow window(model);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY(ShellTestSupport::settled(model));
+        if (!shown.isEmpty() && screen != Review)
+            QVERIFY(ReadingPaneTestTools::selectAndWait(model, shown));
+
+        QWidget* root = &window;
+        QPointer<QDialog> sheet;
+        switch (screen) {
+        case Entry: {
+            ClickableDisclosure* deeper = nullptr;
+            QTRY_VERIFY((deeper = window.findChild<ReadingColumn*>()->deeperDisclosure()) && deeper->isVisible());
+            deeper->setExpanded(true);
+            break;
+        }
+        case Review: {
+            ReviewCard* card = nullptr;
+            QTRY_VERIFY((card = window.findChild<ReviewCard*>()) && card->revealButton()->isVisible());
+            card->revealButton()->click();
+            break;
+        }
+        case NewEntry:
+            model.editNewEntry();
+            break;
+        case Editor:
+            model.editSelected();
+            break;
+        case Import:
+            model.setImportPresented(true);
+            break;
+        case History:
+            model.setHistoryPresented(true);
+            break;
+        case Agent:
+            model.setAgentPresented(true);
+            break;
+        default:
+            break;
+        }
+        if ((sheet = window.workspace()->sheets()->current())) {
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+            root = sheet;
+        }
+        QTRY_COMPARE(shownHeadings(root), expected);
     }
 };
 

@@ -319,9 +319,10 @@ private Q_SLOTS:
         trashEntry(fixture.direct(), ids.at(3));
         QVERIFY(refresh(model));
         QVERIFY(box->informativeText().contains(QStringLiteral("全部 4 个词条")));
+        AppTestSupport::ToastLog toasts(model);
         QTest::mouseClick(box->purgeButton(), Qt::LeftButton);
         QTRY_COMPARE(fixture.direct().stats().trash, 0);
-        QTRY_COMPARE(model.toast(), std::optional<QString>(QStringLiteral("已永久删除 4 个词条")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("已永久删除 4 个词条")});
         QVERIFY(settle(model));
         QVERIFY(!view.emptyTrashButton()->isVisible());
         QVERIFY(!view.list()->isVisible());
@@ -463,8 +464,9 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         column.chooser.answer = folder.filePath(QStringLiteral("备份.json"));
+        AppTestSupport::ToastLog toasts(model);
         action(actions, QStringLiteral("导出 JSON 备份"))->trigger();
-        QTRY_COMPARE(model.toast(), std::optional<QString>(QStringLiteral("已导出到 备份.json")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("已导出到 备份.json")});
         QVERIFY(QFile::exists(*column.chooser.answer));
         column.chooser.answer.reset();
         action(actions, QStringLiteral("导出 Markdown"))->trigger();

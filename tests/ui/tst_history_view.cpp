@@ -199,11 +199,12 @@ private Q_SLOTS:
         QCOMPARE(sheet.records().size(), 4);
         QCOMPARE(sheet.records().at(3).action, u"create"_qs);
         QSignalSpy finished(&sheet, &QDialog::finished);
+        AppTestSupport::ToastLog toasts(model);
         QTest::mouseClick(sheet.revertButtons().at(3), Qt::LeftButton);
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QVERIFY(!sheet.isVisible());
-        QCOMPARE(model.toast(), std::optional<QString>(u"已还原内容，学习进度已保留"_qs));
+        QCOMPARE(toasts.texts(), QStringList{u"已还原内容，学习进度已保留"_qs});
         const Entry restored = fixture.direct().entry(reviewed.id);
         QCOMPARE(restored.content.summary, u"第 1 版解释。"_qs);
         QCOMPARE(restored.reviewCount, qint64(1));
@@ -277,13 +278,14 @@ private Q_SLOTS:
         auto* sheet = new HistoryView(model);
         QVERIFY(showSheet(*sheet));
         QSignalSpy finished(sheet, &QDialog::finished);
+        AppTestSupport::ToastLog toasts(model);
         QTest::mouseClick(sheet->revertButtons().at(2), Qt::LeftButton);
         QVERIFY(model.isSaving());
         sheet->reject();
         if (deleted)
             delete sheet;
         QTRY_VERIFY(!model.isSaving());
-        QCOMPARE(model.toast(), std::optional<QString>(u"已还原内容，学习进度已保留"_qs));
+        QCOMPARE(toasts.texts(), QStringList{u"已还原内容，学习进度已保留"_qs});
         QCOMPARE(fixture.direct().entry(model.selectedEntry()->id).content.summary, u"第 1 版解释。"_qs);
         if (!deleted) {
             QCOMPARE(finished.size(), 1);

@@ -193,6 +193,7 @@ private Q_SLOTS:
         QVERIFY(sheet.view.isVisible());
 
         QSignalSpy finished(&sheet.view, &QDialog::finished);
+        AppTestSupport::ToastLog toasts(model);
         QTest::mouseClick(sheet.view.footerButton(), Qt::LeftButton);
         QVERIFY(model.isSaving());
         QCOMPARE(sheet.view.footerButton()->text(), u"正在收录…"_qs);
@@ -202,7 +203,7 @@ private Q_SLOTS:
         saveShotNow(sheet.view, u"import-importing"_qs);
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
-        QCOMPARE(model.toast(), std::optional<QString>(u"收录 2 个词条，跳过 0 个已有词条"_qs));
+        QCOMPARE(toasts.texts(), QStringList{u"收录 2 个词条，跳过 0 个已有词条"_qs});
         QCOMPARE(fixture.direct().stats().entries, 2);
     }
 
@@ -246,10 +247,11 @@ private Q_SLOTS:
 
         QVERIFY(sheet.choose(archive(u"backup.json"_qs)));
         QSignalSpy finished(&sheet.view, &QDialog::finished);
+        AppTestSupport::ToastLog toasts(model);
         QTest::mouseClick(sheet.view.footerButton(), Qt::LeftButton);
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
-        QCOMPARE(model.toast(), std::optional<QString>(u"恢复 3 个词条，保留 0 个已有词条"_qs));
+        QCOMPARE(toasts.texts(), QStringList{u"恢复 3 个词条，保留 0 个已有词条"_qs});
     }
 
     void noteFiles_data()

@@ -136,8 +136,9 @@ private Q_SLOTS:
         QVERIFY(!world.card()->conflictBlock()->isVisible());
         QCOMPARE(world.card()->machine().revision(), pane->entry().revision);
         QVERIFY(world.card()->saveButton()->isEnabled());
+        AppTestSupport::ToastLog toasts(world.model());
         world.card()->saveButton()->click();
-        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("留下了你的理解")});
         QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("旧笔记！"));
         QCOMPARE(world.fixture.direct().entry(world.a).content.summary, QStringLiteral("代理改了解释。"));
     }
@@ -170,8 +171,9 @@ private Q_SLOTS:
         QVERIFY(!world.card()->hasConflict());
         QVERIFY(world.card()->saveButton()->isEnabled());
         QCOMPARE(world.card()->editor()->text(), QStringLiteral("我的草稿"));
+        AppTestSupport::ToastLog toasts(world.model());
         world.card()->saveButton()->click();
-        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("留下了你的理解")});
         QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("我的草稿"));
         QVERIFY(!world.card()->isUnsaved());
     }
@@ -255,9 +257,10 @@ private Q_SLOTS:
             if (world.window->pane() && world.window->pane()->noteCard()->hasConflict())
                 ++conflicts;
         });
+        AppTestSupport::ToastLog toasts(world.model());
         world.card()->saveButton()->click();
         QVERIFY(!world.card()->saveButton()->isEnabled());
-        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("留下了你的理解")});
         QVERIFY(waitUntilSaved(world.model()));
         QVERIFY(changes > 2);
         QCOMPARE(conflicts, 0);
@@ -275,9 +278,10 @@ private Q_SLOTS:
         EntryDetailView* pane = world.open();
         QVERIFY(pane);
         typeNote(pane, QStringLiteral("，补充"));
+        AppTestSupport::ToastLog toasts(world.model());
         world.card()->saveButton()->click();
         world.model().select(world.b);
-        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("留下了你的理解")});
         QVERIFY(waitUntilSaved(world.model()));
         QVERIFY(world.show(world.b));
         QVERIFY(world.show(world.a));
@@ -296,8 +300,9 @@ private Q_SLOTS:
         QVERIFY(!world.card()->isUnsaved());
         QVERIFY(!world.card()->saveButton()->isEnabled());
         typeNote(pane, QStringLiteral("x"));
+        AppTestSupport::ToastLog toasts(world.model());
         world.card()->saveButton()->click();
-        QTRY_COMPARE(world.model().toast(), std::optional<QString>(QStringLiteral("留下了你的理解")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("留下了你的理解")});
         QCOMPARE(world.fixture.direct().entry(world.a).content.personalNote, QStringLiteral("甲\u00A0乙\u2028丙\n丁x"));
     }
 

@@ -366,8 +366,9 @@ private Q_SLOTS:
         header->returnButton()->click();
         QVERIFY(!model.isReadingMode());
 
+        AppTestSupport::ToastLog toasts(model);
         trigger(header, QStringLiteral("移入废纸篓"));
-        QTRY_COMPARE(model.toast(), std::optional<QString>(QStringLiteral("已移入废纸篓，可随时恢复")));
+        QTRY_COMPARE(toasts.texts(), QStringList{QStringLiteral("已移入废纸篓，可随时恢复")});
         model.setSection(LibrarySection::trash());
         pane = waitForPane(window.host, id);
         QVERIFY(pane);
@@ -381,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(pane->header()), (QStringList{QStringLiteral("复制解释"), QStringLiteral("—"), QStringLiteral("恢复词条")}));
         ViewTestSupport::saveShot(window.host, QStringLiteral("reading-trash"));
         pane->column()->restoreButton()->click();
-        QTRY_COMPARE(model.toast(), std::optional<QString>(QStringLiteral("词条已恢复")));
+        QTRY_COMPARE(toasts.texts(), (QStringList{QStringLiteral("已移入废纸篓，可随时恢复"), QStringLiteral("词条已恢复")}));
         QVERIFY(!fixture.direct().entry(id).deletedAt);
     }
 

@@ -5,7 +5,6 @@
 #include "ui/reading/ReadingColumn.h"
 #include "ui/shell/MainWindow.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace ReadingPaneTestTools;
@@ -68,7 +67,10 @@ private Q_SLOTS:
         QVERIFY(world.fixture.savedState().positions.value(all).value(QStringLiteral("a")).technicalExpanded);
     }
 
-    // Scrolling in steps for half a second makes one save, 200 ms after the last step.
+    // Scrolling in steps makes one save, 200 ms after the last step. The steps come with no event handled
+    // between them, so the wait cannot end between them however busy the machine is; and timers end in
+    // the order of their deadlines, so a wait of 200 ms that the test starts just before the last step
+    // ends before the save.
     void oneSaveAfterScrollingStops()
     {
         LongEntries world;
@@ -77,24 +79,16 @@ private Q_SLOTS:
         QVERIFY(pane);
         QScrollBar* bar = scrollBar(pane);
         QSignalSpy saves(pane, &EntryDetailView::positionSaved);
-        QElapsedTimer lastStep;
-        qint64 gap = -1;
-        connect(pane, &EntryDetailView::positionSaved, pane, [&] {
-            if (gap < 0)
-                gap = lastStep.elapsed();
-        });
-        int step = 0;
-        QTimer stepper;
-        stepper.setInterval(50);
-        connect(&stepper, &QTimer::timeout, pane, [&] {
+        AppTestSupport::EventOrder order(EntryDetailView::reportDelayMs, QStringLiteral("200 ms"));
+        connect(pane, &EntryDetailView::positionSaved, &order, [&order] { order.append(QStringLiteral("saved")); });
+        for (int step = 1; step <= 10; ++step) {
+            if (step == 10)
+                order.startWait();
             bar->setValue(bar->value() + 30);
-            lastStep.start();
-            if (++step == 10)
-                stepper.stop();
-        });
-        stepper.start();
-        QVERIFY(AppTestSupport::ModelFixture::waitUntil([&] { return step == 10 && saves.count() == 1; }));
-        QVERIFY2(gap >= 180, qPrintable(QString::number(gap)));
+        }
+        QCOMPARE(saves.count(), 0);
+        QTRY_COMPARE(order.events().size(), 2);
+        QCOMPARE(order.events(), (QStringList{QStringLiteral("200 ms"), QStringLiteral("saved")}));
         AppTestSupport::idle(400);
         QCOMPARE(saves.count(), 1);
         QCOMPARE(world.saved(QStringLiteral("a")), double(bar->value()));

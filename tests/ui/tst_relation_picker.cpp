@@ -7,7 +7,6 @@
 #include "ui/editor/RelationPicker.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -80,24 +79,25 @@ class RelationPickerTest : public QObject {
 
 private Q_SLOTS:
     // Keystrokes less than 160 ms apart give one search, 160 ms after the last, with the text as typed.
+    // The keystrokes come with no event handled between them, so the wait cannot end between them however
+    // busy the machine is; and timers end in the order of their deadlines, so a wait of 160 ms that the
+    // test starts just before the last keystroke ends before the search starts.
     void searchesOnceTheTypingPauses()
     {
         PickerOverLibrary ui;
         QVERIFY(ui.sheet.shown());
         RelationPicker* picker = ui.picker;
         QSignalSpy& started = ui.started;
+        AppTestSupport::EventOrder order(RelationPicker::searchDelayMs, u"160 ms"_s);
+        connect(picker, &RelationPicker::searchStarted, &order, [&order](const QString& text) { order.append(text); });
 
-        QElapsedTimer sinceKey;
-        for (const QString& key : {u"词"_s, u"e"_s, u"0"_s}) {
-            if (sinceKey.isValid())
-                QVERIFY(ModelFixture::waitUntil([&] { return sinceKey.elapsed() >= 50; }));
-            QCOMPARE(started.size(), 0);
-            type(picker->searchField(), key);
-            sinceKey.start();
-        }
-        QTRY_COMPARE(started.size(), 1);
-        QVERIFY2(sinceKey.elapsed() >= 150, qPrintable(QString::number(sinceKey.elapsed())));
-        QCOMPARE(started.first().first().toString(), u"词e0"_s);
+        type(picker->searchField(), u"词"_s);
+        type(picker->searchField(), u"e"_s);
+        order.startWait();
+        type(picker->searchField(), u"0"_s);
+        QCOMPARE(started.size(), 0);
+        QTRY_COMPARE(order.events().size(), 2);
+        QCOMPARE(order.events(), (QStringList{u"160 ms"_s, u"词e0"_s}));
         QTRY_COMPARE(rowIDs(picker), (QStringList{u"e000"_s, u"e001"_s, u"e002"_s, u"e003"_s, u"e004"_s, u"e005"_s,
                                                   u"e006"_s, u"e007"_s}));
         AppTestSupport::idle(RelationPicker::searchDelayMs + 100);
@@ -262,11 +262,11 @@ private Q_SLOTS:
         type(picker->searchField(), u"词e0"_s);
         QTRY_COMPARE(started.size(), 1);
         QTRY_VERIFY(!editor || !editor->isVisible());
+        QTRY_VERIFY(!deleted || !picker);
+        // Time for the search's result to arrive.
         AppTestSupport::idle(200);
-        if (deleted) {
-            QVERIFY(!picker);
+        if (deleted)
             return;
-        }
         QVERIFY(picker->candidates().isEmpty());
         QVERIFY(picker->rows().isEmpty());
     }

@@ -18,9 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <semaphore>
-
 using AppTestSupport::addEntries;
+using TestSupport::Gate;
 using TestSupport::StatementHook;
 using ViewTestSupport::ViewFixture;
 
@@ -41,19 +40,6 @@ public:
 class OpenChooser : public OpenPathChooser {
 public:
     void chooseOpenPath(const QStringList&, std::function<void(std::optional<QString>)> done) override { done({}); }
-};
-
-// Holds the store's worker at the hooked statement until opened (at the latest when it goes).
-struct Gate {
-    std::binary_semaphore closed{0};
-    bool opened = false;
-    void wait() { closed.acquire(); }
-    void open()
-    {
-        if (!std::exchange(opened, true))
-            closed.release();
-    }
-    ~Gate() { open(); }
 };
 
 }

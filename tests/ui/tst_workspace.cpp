@@ -361,6 +361,9 @@ private Q_SLOTS:
     void toast()
     {
         ViewFixture fixture;
+        // The application's toast time, ten times the fixture's: the toast stays while the test looks at
+        // it, and still goes within the wait for it at the end.
+        fixture.environment().toastMs = 3000;
         AppTestSupport::addEntries(fixture.direct(), 3);
         AppModel& model = fixture.start();
         MainWindow window(model);

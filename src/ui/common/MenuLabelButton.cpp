@@ -33,9 +33,15 @@ void MenuLabelButton::setLabel(const QString& label)
     if (label == m_label)
         return;
     m_label = label;
-    setAccessibleName(label);
+    setAccessibleName(m_namePrefix + label);
     updateGeometry();
     update();
+}
+
+void MenuLabelButton::setNamePrefix(const QString& prefix)
+{
+    m_namePrefix = prefix;
+    setAccessibleName(m_namePrefix + m_label);
 }
 
 void MenuLabelButton::setFrame(QSize frame)

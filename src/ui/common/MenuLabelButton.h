@@ -16,9 +16,12 @@ class MenuLabelButton : public QToolButton {
 public:
     MenuLabelButton(const QString& symbol, const QFont& font, Palette::Role color, QWidget* parent = nullptr);
 
-    // The text before the symbol (none by default); also the accessible name.
+    // The text before the symbol (none by default); also the accessible name, after the name's prefix.
     void setLabel(const QString& label);
     QString label() const { return m_label; }
+    // What the menu does with the value its label shows, as the start of the accessible name ("筛选学习状态："
+    // before "全部状态"); none by default.
+    void setNamePrefix(const QString& prefix);
     // A fixed frame in place of the natural size of text and symbol; the content is centred in it.
     void setFrame(QSize frame);
     void setPressedFades(bool fades);
@@ -34,6 +37,7 @@ protected:
 
 private:
     QString m_label;
+    QString m_namePrefix;
     QString m_symbol;
     QFont m_font;
     Palette::Role m_color;

@@ -1,5 +1,6 @@
 #include "ui/common/PlainText.h"
 
+#include "ui/common/AccessibleHeading.h"
 #include "ui/theme/ThemeColors.h"
 
 #include <QLabel>
@@ -20,13 +21,30 @@ void setToolTip(QWidget* widget, const QString& text)
     widget->setToolTip(toolTip(text));
 }
 
-QLabel* label(const QString& text, const QFont& font, Palette::Role color, QWidget* parent)
+namespace {
+
+QLabel* makeLabel(const QString& text, const QFont& font, Palette::Role color, QWidget* parent, bool heading)
 {
     auto* label = new QLabel(parent);
+    // Before the text: its first change makes the label's accessible interface.
+    if (heading)
+        AccessibleHeading::mark(label);
     label->setFont(font);
     setText(label, text);
     ThemeColors::bindForeground(label, color);
     return label;
+}
+
+}
+
+QLabel* label(const QString& text, const QFont& font, Palette::Role color, QWidget* parent)
+{
+    return makeLabel(text, font, color, parent, false);
+}
+
+QLabel* heading(const QString& text, const QFont& font, Palette::Role color, QWidget* parent)
+{
+    return makeLabel(text, font, color, parent, true);
 }
 
 void setText(QLabel* label, const QString& text)

@@ -23,6 +23,8 @@ void setToolTip(QWidget* widget, const QString& text);
 
 // A label that shows `text` literally, in `font` and the palette colour `color`.
 QLabel* label(const QString& text, const QFont& font, Palette::Role color, QWidget* parent = nullptr);
+// The same label as a heading for screen readers (AccessibleHeading): a title or a section's caption.
+QLabel* heading(const QString& text, const QFont& font, Palette::Role color, QWidget* parent = nullptr);
 // Sets a label's text, shown literally.
 void setText(QLabel* label, const QString& text);
 

@@ -1,5 +1,6 @@
 #include "ui/common/SectionTitle.h"
 
+#include "ui/common/AccessibleHeading.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbols.h"
@@ -17,6 +18,7 @@ constexpr int spacing = 6;
 SectionTitle::SectionTitle(const QString& title, const QString& symbol, QWidget* parent)
     : QWidget(parent), m_symbol(symbol)
 {
+    AccessibleHeading::mark(this);
     setFont(Fonts::system(fontSize, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setTitle(title);

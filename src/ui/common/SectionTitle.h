@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-// A small caption: a symbol, then the title, in 13-pixel semibold `secondary`.
+// A small caption: a symbol, then the title, in 13-pixel semibold `secondary`. A heading for screen
+// readers.
 class SectionTitle : public QWidget {
     Q_OBJECT
 

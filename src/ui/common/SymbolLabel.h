@@ -12,3 +12,6 @@ class QWidget;
 // literally). `text` receives the label of the text, to change it later.
 QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& font, Palette::Role color,
                      QWidget* parent, QLabel** textLabel = nullptr);
+// The same with the text as a heading for screen readers (AccessibleHeading): a section's caption.
+QWidget* symbolHeading(const QString& symbol, const QString& text, const QFont& font, Palette::Role color,
+                       QWidget* parent = nullptr);

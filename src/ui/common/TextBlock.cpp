@@ -13,7 +13,9 @@ TextBlock::TextBlock(const QString& text, QWidget* parent) : QWidget(parent), m_
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setAccessibleName(text);
+    // Only a real name is announced: a block made empty can still become a heading before its text.
+    if (!text.isEmpty())
+        setAccessibleName(text);
 }
 
 void TextBlock::setText(const QString& text)

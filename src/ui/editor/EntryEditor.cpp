@@ -170,7 +170,7 @@ QWidget* EntryEditor::header()
     auto* titles = new QWidget;
     auto* titleStack = stack(titles, titleSpacing);
     const bool revising = m_existing.has_value();
-    titleStack->addWidget(PlainText::label(revising ? QStringLiteral("给理解一个新版本") : QStringLiteral("收录一个新概念"),
+    titleStack->addWidget(PlainText::heading(revising ? QStringLiteral("给理解一个新版本") : QStringLiteral("收录一个新概念"),
                                            Palette::heading(), Palette::Role::Ink));
     titleStack->addWidget(PlainText::label(revising ? QStringLiteral("这次修改会保留在变更历史里。")
                                                     : QStringLiteral("先写一句大白话，其他细节可以慢慢补。"),

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/LibraryFiles.h"
+#include "ui/common/AccessibleHeading.h"
 #include "ui/common/Commands.h"
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/PlainText.h"
@@ -56,6 +57,7 @@ EntryListView::EntryListView(AppModel& model, SavePathChooser& chooser, QWidget*
     layout->addWidget(buildHeader());
 
     m_heading = new TextBlock(QString(), this);
+    AccessibleHeading::mark(m_heading);
     m_heading->setFont(Palette::heading());
     m_heading->setLineSpacing(4);
     m_heading->setColor(Palette::Role::Ink);
@@ -166,6 +168,7 @@ QWidget* EntryListView::buildCountRow()
     m_filter = new MenuLabelButton(QStringLiteral("line.3.horizontal.decrease"), Fonts::system(10),
                                    Palette::Role::Secondary, m_countRow);
     m_filter->setToolTip(QStringLiteral("筛选学习状态"));
+    m_filter->setNamePrefix(QStringLiteral("筛选学习状态："));
     auto* menu = new QMenu(m_filter);
     connect(menu->addAction(QStringLiteral("全部学习状态")), &QAction::triggered, &m_model,
             [this] { m_model.setMasteryFilter(std::nullopt); });

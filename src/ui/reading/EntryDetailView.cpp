@@ -139,6 +139,8 @@ EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QStr
     m_restoreTimer.setInterval(restoreDelayMs);
     connect(&m_restoreTimer, &QTimer::timeout, this, &EntryDetailView::restoreOffset);
     m_reportTimer.setSingleShot(true);
+    // Precise: a coarse timer may report up to 5% before scrolling has rested for the whole delay.
+    m_reportTimer.setTimerType(Qt::PreciseTimer);
     m_reportTimer.setInterval(reportDelayMs);
     connect(&m_reportTimer, &QTimer::timeout, this, &EntryDetailView::reportPosition);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &EntryDetailView::scrolled);

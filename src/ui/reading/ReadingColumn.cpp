@@ -38,21 +38,18 @@ QWidget* padded(QWidget* content, int above, int below, QWidget* parent)
     return holder;
 }
 
-// A symbol and a text, as a disclosure label or a caption.
+// A symbol and a text, as a disclosure label or a caption (`heading`: its text is a heading).
 QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& font, Palette::Role color,
-                     QLabel** labelOut = nullptr)
+                     bool heading = false)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     layout->addWidget(new SymbolView(symbol, Symbols::boxForFont(font.pixelSize()), color));
-    QLabel* label = PlainText::label(text, font, color);
-    layout->addWidget(label);
+    layout->addWidget(heading ? PlainText::heading(text, font, color) : PlainText::label(text, font, color));
     layout->addStretch(1);
     row->setAccessibleName(text);
-    if (labelOut)
-        *labelOut = label;
     return row;
 }
 
@@ -179,7 +176,7 @@ void ReadingColumn::buildDeeper(QVBoxLayout* layout)
     caveat->setContentsMargins(16, 16, 16, 16);
     caveat->setSpacing(8);
     caveat->addWidget(symbolLabel(QStringLiteral("scope"), QStringLiteral("比喻的边界"), Fonts::system(12, QFont::Medium),
-                                  Palette::Role::Rust));
+                                  Palette::Role::Rust, true));
     m_caveat = new SelectableText(Fonts::system(13), Palette::Role::Secondary, 6);
     caveat->addWidget(m_caveat);
     contentLayout->addWidget(m_caveatBox);

@@ -1,6 +1,7 @@
 #include "ui/review/ReviewView.h"
 
 #include "app/AppModel.h"
+#include "ui/common/AccessibleHeading.h"
 #include "ui/common/MossButton.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/SymbolLabel.h"
@@ -43,7 +44,7 @@ QWidget* header(QLabel** count, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 45);
-    layout->addWidget(symbolLabel(QStringLiteral("leaf"), QStringLiteral("温故知新"), Fonts::system(12, QFont::Medium),
+    layout->addWidget(symbolHeading(QStringLiteral("leaf"), QStringLiteral("温故知新"), Fonts::system(12, QFont::Medium),
                                   Palette::Role::Secondary, row));
     layout->addStretch(1);
     *count = PlainText::label(QString(), Fonts::system(11), Palette::Role::Secondary, row);
@@ -113,6 +114,7 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
                         0, Qt::AlignLeft);
     finished->addSpacing(25);
     m_finishedHeading = new TextBlock({}, m_finished);
+    AccessibleHeading::mark(m_finishedHeading);
     m_finishedHeading->setFont(Palette::heading());
     finished->addWidget(m_finishedHeading);
     finished->addSpacing(15);

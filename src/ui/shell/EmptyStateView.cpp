@@ -25,7 +25,7 @@ EmptyStateView::State EmptyStateView::stateFor(const LibrarySection& section, qi
 EmptyStateView::EmptyStateView(QWidget* parent) : QWidget(parent)
 {
     m_symbol = new SymbolView(QString(), 44, Palette::Role::Secondary, Symbols::Weight::Light, this);
-    m_title = PlainText::label(QString(), Fonts::system(20, QFont::DemiBold), Palette::Role::Ink, this);
+    m_title = PlainText::heading(QString(), Fonts::system(20, QFont::DemiBold), Palette::Role::Ink, this);
     m_title->setAlignment(Qt::AlignCenter);
     m_description = PlainText::label(QString(), Fonts::system(13), Palette::Role::Secondary, this);
     m_description->setAlignment(Qt::AlignCenter);

@@ -122,7 +122,8 @@ QWidget* SidebarView::makeNameRow()
 
 QWidget* SidebarView::makeCaptionRow()
 {
-    auto* caption = PlainText::label(QStringLiteral("文章阅读集"), Fonts::system(11, QFont::Medium), Palette::Role::Secondary);
+    auto* caption =
+        PlainText::heading(QStringLiteral("文章阅读集"), Fonts::system(11, QFont::Medium), Palette::Role::Secondary);
     m_importButton = new QuietIconButton(QStringLiteral("plus"), QStringLiteral("导入阅读笔记"));
     connect(m_importButton, &QAbstractButton::clicked, this, [this] { m_model.setImportPresented(true); });
     return row({caption, m_importButton}, 6, {0});

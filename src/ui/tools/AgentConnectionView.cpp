@@ -1,6 +1,7 @@
 #include "ui/tools/AgentConnectionView.h"
 
 #include "app/AppModel.h"
+#include "ui/common/AccessibleHeading.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RoundedPanel.h"
@@ -26,12 +27,16 @@
 
 namespace {
 
-TextBlock* paragraph(const QString& text, const QFont& font, Palette::Role color, qreal lineSpacing, QWidget* parent)
+TextBlock* paragraph(const QString& text, const QFont& font, Palette::Role color, qreal lineSpacing, QWidget* parent,
+                     bool heading = false)
 {
-    auto* block = new TextBlock(text, parent);
+    auto* block = new TextBlock({}, parent);
+    if (heading)
+        AccessibleHeading::mark(block);
     block->setFont(font);
     block->setColor(color);
     block->setLineSpacing(lineSpacing);
+    block->setText(text);
     return block;
 }
 
@@ -61,7 +66,8 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &AgentConnectionView::doneRequested);
 
-    layout->addWidget(paragraph(QStringLiteral("你的词典，Agent 也能读写。"), Palette::heading(), Palette::Role::Ink, 0, this));
+    layout->addWidget(
+        paragraph(QStringLiteral("你的词典，Agent 也能读写。"), Palette::heading(), Palette::Role::Ink, 0, this, true));
     layout->addWidget(paragraph(
         QStringLiteral("通过本地 MCP 接入 Codex。桌面和 Agent 使用同一份词库；关闭窗口后，工具仍可独立运行。"),
         Fonts::system(14), Palette::Role::Ink, 6, this));
@@ -71,7 +77,7 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(18, 18, 18, 18);
     cardLayout->setSpacing(12);
-    cardLayout->addWidget(PlainText::label(QStringLiteral("在终端运行一次，连接 Codex"), Fonts::system(12, QFont::Medium),
+    cardLayout->addWidget(PlainText::heading(QStringLiteral("在终端运行一次，连接 Codex"), Fonts::system(12, QFont::Medium),
                                            Palette::Role::Ink, card));
     m_command = new SelectableText(Fonts::monospace(11), Palette::Role::Ink, 0, card);
     m_command->setFitsContent(true);
@@ -92,7 +98,7 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     // What to say then.
     auto* examples = new QVBoxLayout;
     examples->setSpacing(13);
-    examples->addWidget(PlainText::label(QStringLiteral("然后，直接这样说"), Fonts::system(12, QFont::Medium),
+    examples->addWidget(PlainText::heading(QStringLiteral("然后，直接这样说"), Fonts::system(12, QFont::Medium),
                                          Palette::Role::Ink, this));
     examples->addWidget(paragraph(QStringList{QStringLiteral("“把这篇文章里的概念整理进岚页，保留阅读顺序。”"),
                                               QStringLiteral("“找出我还没理解的模型结构概念。”"),
@@ -112,7 +118,7 @@ AgentConnectionView::AgentConnectionView(AppModel& model, QWidget* parent) : QWi
     auto* libraryText = new QVBoxLayout;
     libraryText->setSpacing(7);
     libraryText->addWidget(
-        PlainText::label(QStringLiteral("当前本地词库"), Fonts::system(11, QFont::Medium), Palette::Role::Ink, this));
+        PlainText::heading(QStringLiteral("当前本地词库"), Fonts::system(11, QFont::Medium), Palette::Role::Ink, this));
     m_path = new SelectableText(Fonts::monospace(10), Palette::Role::Secondary, 0, this);
     m_path->setFitsContent(true);
     m_path->setContextMenuPolicy(Qt::NoContextMenu);

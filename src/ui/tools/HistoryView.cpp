@@ -95,7 +95,7 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     header->setContentsMargins(0, 0, padding, 0);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(7);
-    titles->addWidget(PlainText::label(QStringLiteral("理解，是一层层长出来的。"), Palette::heading(), Palette::Role::Ink, this));
+    titles->addWidget(PlainText::heading(QStringLiteral("理解，是一层层长出来的。"), Palette::heading(), Palette::Role::Ink, this));
     m_subtitle = new TextBlock({}, this);
     m_subtitle->setFont(Fonts::system(12));
     m_subtitle->setColor(Palette::Role::Secondary);
@@ -255,7 +255,7 @@ QWidget* HistoryView::recordBlock(const ChangeRecord& record, QWidget* parent)
     layout->setSpacing(12);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(PlainText::label(QStringLiteral("版本 ") + QString::number(record.snapshot.revision),
+    top->addWidget(PlainText::heading(QStringLiteral("版本 ") + QString::number(record.snapshot.revision),
                                     Fonts::system(12, QFont::DemiBold), Palette::Role::Ink, block));
     top->addWidget(PlainText::label(actionLabel(record.action), Fonts::system(11), Palette::Role::Secondary, block));
     top->addStretch(1);

@@ -111,7 +111,7 @@ ImportView::ImportView(AppModel& model, OpenPathChooser& chooser, QWidget* paren
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(8);
-    titles->addWidget(PlainText::label(QStringLiteral("把读过的，留下来。"), Palette::heading(), Palette::Role::Ink, this));
+    titles->addWidget(PlainText::heading(QStringLiteral("把读过的，留下来。"), Palette::heading(), Palette::Role::Ink, this));
     titles->addWidget(smallText(QStringLiteral("粘贴概念笔记，或选择 Markdown / JSON 文件。"), 12, this));
     header->addLayout(titles, 1);
     m_close = standardButton(QStringLiteral("关闭"), this);
