@@ -108,14 +108,15 @@ SQLiteConnection::SQLiteConnection(const QString& path)
         // queries walk them, and bulk writes update the full-text index through them.
         execute("PRAGMA cache_size=" + QByteArray::number(cacheKiB));
         m_pageSize = scalar("PRAGMA page_size");
-        // Counts the log's frames after each commit and keeps the salts of the log they are in, and
-        // checkpoints from 1,000 frames on as SQLite's own hook (which this one replaces) does.
+        // Counts the log's frames after each commit (the salts of the log they are in are read only if
+        // the checkpoint after it leaves them there), and checkpoints from 1,000 frames on as SQLite's
+        // own hook (which this one replaces) does.
         sqlite3_wal_hook(
             m_db,
             [](void* self, sqlite3* db, const char* name, int count) {
                 auto* connection = static_cast<SQLiteConnection*>(self);
                 connection->m_logFrames = count;
-                connection->m_logSalts = logSalts(connection->m_file);
+                connection->m_logSalts.clear();
                 if (count >= 1000)
                     sqlite3_wal_checkpoint(db, name);
                 return SQLITE_OK;
@@ -194,9 +195,13 @@ std::optional<qint64> logSize(const QString& file)
 
 }
 
-QByteArray SQLiteConnection::logSalts(const QString& file)
+void SQLiteConnection::rememberLogSalts()
 {
-    return file.isEmpty() ? QByteArray() : readLog(file, 16, 8);
+    // Every commit is followed at once by a checkpoint (every change ends with one) or, when the
+    // change met a swap, by this connection's close: the first of them to find the frames still in the
+    // log reads the salts, which are still those of the commit then.
+    if (m_logFrames > 0 && m_logSalts.isEmpty())
+        m_logSalts = readLog(m_file, 16, 8);
 }
 
 bool SQLiteConnection::truncateLog(int waitMs) noexcept
@@ -207,8 +212,10 @@ bool SQLiteConnection::truncateLog(int waitMs) noexcept
     sqlite3_busy_timeout(m_db, waitMs);
     const int result = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
-    if (result != SQLITE_OK)
+    if (result != SQLITE_OK) {
+        rememberLogSalts();
         return false;
+    }
     // Whatever comes into the log from now on was committed after this point.
     m_logFrames = 0;
     m_logSalts.clear();
@@ -222,6 +229,7 @@ void SQLiteConnection::truncateOwnLog() noexcept
         return;
     // The log started again since this connection's last commit (or is gone): only a checkpoint that
     // had taken every frame, this connection's too, into a file lets a log start again.
+    rememberLogSalts();
     const QByteArray header = readLog(m_file, 0, logHeaderSize);
     if (header.isEmpty() || header.mid(16, 8) != m_logSalts)
         return;

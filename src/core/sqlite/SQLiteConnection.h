@@ -101,6 +101,8 @@ public:
 private:
     class Lease;
 
+    // Reads the log's salts for the frames this connection last committed, unless known already.
+    void rememberLogSalts();
     sqlite3_stmt* prepare(const QByteArray& sql, const QList<SQLValue>& values);
     void recycle(sqlite3_stmt* statement, const QByteArray& sql);
     QString message() const;
@@ -113,11 +115,9 @@ private:
     std::atomic<bool> m_open{false};
     QHash<QByteArray, sqlite3_stmt*> m_statements;
     bool m_mapped = false;
-    // The salts of the log as read from the file at `file`'s path ("file-wal"); empty when there is none.
-    static QByteArray logSalts(const QString& file);
-
-    // Frames in the log after this connection's last commit and the log's salts then (none once a
-    // truncation has emptied the log since), and the size of one page.
+    // Frames in the log after this connection's last commit (none once a truncation has emptied the
+    // log since), the log's salts then (read once a checkpoint has left those frames in the log), and
+    // the size of one page.
     int m_logFrames = 0;
     QByteArray m_logSalts;
     qint64 m_pageSize = 0;
