@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int callTimeoutMs = 10000;
 constexpr int registrationTimeoutMs = 20000;
+// A whole walk of the tree, or all the questions of one `askByIndex`.
+constexpr int jobTimeoutMs = 120000;
 // What one round reads besides the list's rows: the next objects of the walk through the whole tree, and
 // the sources of the events that came in.
 constexpr int walkedPerRound = 25;
@@ -140,8 +143,9 @@ struct Node {
 class Session {
 public:
     Session(const QDBusConnection& bus, const std::atomic<bool>& stopping, std::atomic<quint64>& calls,
-            std::atomic<quint64>& objects, std::atomic<quint64>& timeouts)
-        : m_bus(bus), m_stopping(stopping), m_calls(calls), m_objects(objects), m_timeouts(timeouts)
+            std::atomic<quint64>& objects, std::atomic<quint64>& timeouts, std::atomic<quint64>& indexAsks)
+        : m_bus(bus), m_stopping(stopping), m_calls(calls), m_objects(objects), m_timeouts(timeouts),
+          m_indexAsks(indexAsks)
     {
     }
 
@@ -181,6 +185,74 @@ public:
         if (!value)
             return std::nullopt;
         return value->value<QDBusVariant>().variant();
+    }
+
+    // The path of the child at `index` of the object at `path`: empty when the bridge names none, nothing
+    // when the object is gone.
+    std::optional<QString> childAt(const QString& path, int index)
+    {
+        const std::optional<QVariant> child = ask(path, accessibleInterface, QStringLiteral("GetChildAtIndex"), {index});
+        if (!child)
+            return std::nullopt;
+        const Ref ref = refFrom(*child);
+        return ref.path == nullPath ? QString() : ref.path;
+    }
+
+    std::optional<int> childCount(const QString& path)
+    {
+        const std::optional<QVariant> count = property(path, QStringLiteral("ChildCount"));
+        if (!count)
+            return std::nullopt;
+        return count->toInt();
+    }
+
+    // Walks the whole tree from the root once.
+    QList<AtSpiReader::Counted> countTree()
+    {
+        QList<AtSpiReader::Counted> counted;
+        QStringList next{rootPath};
+        while (!next.isEmpty() && !m_stopping) {
+            const QString path = next.takeFirst();
+            const Node node = read(path, true, false);
+            if (!node.read)
+                continue;
+            counted.append({path, node.role, int(node.children.size())});
+            for (const Ref& child : node.children) {
+                if (!child.path.isEmpty() && child.path != nullPath && counted.size() + next.size() < maxWalked)
+                    next.append(child.path);
+            }
+        }
+        return counted;
+    }
+
+    AtSpiReader::IndexAnswers askByIndex(const QList<AtSpiReader::Counted>& objects)
+    {
+        AtSpiReader::IndexAnswers answers;
+        for (const AtSpiReader::Counted& object : objects) {
+            QList<std::pair<int, QString>> named;
+            bool gone = false;
+            for (int index = object.children - 1; index <= object.children + 1 && !gone; ++index) {
+                if (index < 0)
+                    continue;
+                const std::optional<QString> child = childAt(object.path, index);
+                ++answers.asked;
+                gone = !child;
+                if (child && !child->isEmpty())
+                    named.append({index, *child});
+            }
+            const std::optional<int> count = gone ? std::nullopt : childCount(object.path);
+            if (!count)
+                continue;
+            ++answers.answered;
+            for (const auto& [index, child] : std::as_const(named)) {
+                if (index < *count)
+                    continue;
+                const std::optional<QVariant> childRole = ask(child, accessibleInterface, QStringLiteral("GetRoleName"));
+                answers.pastTheEnd.append(
+                    {object.path, object.role, index, *count, childRole ? childRole->toString() : QString()});
+            }
+        }
+        return answers;
     }
 
     // Tells the registry that this connection listens to every object, window and focus event.
@@ -257,8 +329,17 @@ public:
                 m_walk.append(rootPath);
                 m_walked = 0;
             }
-            const Node node = read(m_walk.takeFirst(), true, false);
+            const QString path = m_walk.takeFirst();
+            const Node node = read(path, true, false);
             ++m_walked;
+            // A reader's next questions: the last child and the one after it, by the count just read.
+            if (node.read) {
+                for (qsizetype index = std::max<qsizetype>(0, node.children.size() - 1); index <= node.children.size();
+                     ++index) {
+                    childAt(path, int(index));
+                    ++m_indexAsks;
+                }
+            }
             for (const Ref& child : node.children) {
                 if (!child.path.isEmpty() && child.path != nullPath && m_walked + m_walk.size() < maxWalked)
                     m_walk.append(child.path);
@@ -274,6 +355,7 @@ private:
     std::atomic<quint64>& m_calls;
     std::atomic<quint64>& m_objects;
     std::atomic<quint64>& m_timeouts;
+    std::atomic<quint64>& m_indexAsks;
     QString m_application;
 };
 
@@ -363,6 +445,37 @@ void AtSpiReader::publish(const ListRead& list)
     m_list = list;
 }
 
+bool AtSpiReader::runJob(Job job)
+{
+    m_job = job;
+    QElapsedTimer timer;
+    timer.start();
+    // The main thread answers the reader's calls while it waits.
+    while (m_job.load() != Job::None && !m_failed && timer.elapsed() < jobTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return m_job.load() == Job::None;
+}
+
+QList<AtSpiReader::Counted> AtSpiReader::countTree()
+{
+    if (!runJob(Job::CountTree))
+        return {};
+    QMutexLocker lock(&m_mutex);
+    return m_counted;
+}
+
+AtSpiReader::IndexAnswers AtSpiReader::askByIndex(const QList<Counted>& objects)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_counted = objects;
+    }
+    if (!runJob(Job::AskByIndex))
+        return {};
+    QMutexLocker lock(&m_mutex);
+    return m_answers;
+}
+
 QStringList AtSpiReader::takePressRequests()
 {
     QMutexLocker lock(&m_mutex);
@@ -383,7 +496,7 @@ void AtSpiReader::run()
             QDBusConnection::disconnectFromBus(m_connectionName);
             return;
         }
-        Session session(bus, m_stopping, m_calls, m_objects, m_timeouts);
+        Session session(bus, m_stopping, m_calls, m_objects, m_timeouts, m_indexAsks);
         QString error;
         if (!session.listen(&error)) {
             fail(error);
@@ -408,6 +521,22 @@ void AtSpiReader::run()
 
         for (quint64 round = 1; !m_stopping; ++round) {
             QCoreApplication::processEvents();
+            if (const Job job = m_job.load(); job == Job::CountTree) {
+                const QList<Counted> counted = session.countTree();
+                QMutexLocker lock(&m_mutex);
+                m_counted = counted;
+                m_job = Job::None;
+            } else if (job == Job::AskByIndex) {
+                QList<Counted> objects;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    objects = m_counted;
+                }
+                const IndexAnswers answers = session.askByIndex(objects);
+                QMutexLocker lock(&m_mutex);
+                m_answers = answers;
+                m_job = Job::None;
+            }
             for (const QString& path : events.take())
                 session.read(path, true, true);
             session.walk(walkedPerRound);

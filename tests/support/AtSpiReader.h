@@ -17,8 +17,10 @@ class QThread;
 // through the registry, as it does while Orca runs), then reads this process's accessible tree over and
 // over, as fast as the bridge answers: the rows of one list (name, role, states; the first and the
 // selected also their index, parent, extents, actions and relations), the sources of the events the
-// bridge sends, and a slice of a walk through the whole tree. Objects that go while being read are part
-// of the game: their calls fail and are skipped.
+// bridge sends, and a slice of a walk through the whole tree, where it also asks each object for its last
+// child and the one after by index, with the count it read a call before (as a reader that reads the count,
+// then each child, does). Objects that go while being read are part of the game: their calls fail and are
+// skipped.
 //
 // Every call waits at most a few seconds; stopping waits for the call in flight, which the main thread
 // answers while it waits.
@@ -33,6 +35,28 @@ public:
     struct ListRead {
         quint64 round = 0;
         QList<Row> rows;
+    };
+    // An object of the tree and its child count, as the reader read them.
+    struct Counted {
+        QString path;
+        QString role;
+        int children = 0;
+    };
+    // A child named at an index that the object's count, read right after, does not hold.
+    struct PastTheEnd {
+        QString path;
+        QString role;
+        int index = 0;
+        int count = 0;
+        // The role of the child named (empty when it could not be read).
+        QString childRole;
+    };
+    // What asking objects for children by index gave.
+    struct IndexAnswers {
+        int asked = 0;
+        // The objects still there when asked.
+        int answered = 0;
+        QList<PastTheEnd> pastTheEnd;
     };
 
     // The address of the session's accessibility bus (org.a11y.Bus, which D-Bus starts when it is not
@@ -66,13 +90,26 @@ public:
     // The bridge's object events heard (state, children and property changes).
     quint64 eventsHeard() const { return m_events.load(); }
 
+    // Walks this application's whole tree once and counts the children of every object (at most a few
+    // thousand). Runs the main thread's events while the reader walks; empty when it did not finish in time.
+    QList<Counted> countTree();
+    // Asks each of `objects` for its child at the count read before less one, at that count and past it,
+    // then reads its count now. Runs the main thread's events meanwhile.
+    IndexAnswers askByIndex(const QList<Counted>& objects);
+
     // Has the next round press (the first action, "Press") the list's child named `name`.
     void press(const QString& name);
     // Presses that reached a child.
     quint64 presses() const { return m_presses.load(); }
+    // Children asked for by index in the walk.
+    quint64 indexAsks() const { return m_indexAsks.load(); }
 
 private:
+    enum class Job { None, CountTree, AskByIndex };
+
     void run();
+    // Gives the reader `job` and waits, running the main thread's events, until it is done.
+    bool runJob(Job job);
     void publish(const ListRead& list);
     QStringList takePressRequests();
 
@@ -89,8 +126,12 @@ private:
     std::atomic<quint64> m_timeouts{0};
     std::atomic<quint64> m_events{0};
     std::atomic<quint64> m_presses{0};
+    std::atomic<quint64> m_indexAsks{0};
+    std::atomic<Job> m_job{Job::None};
     mutable QMutex m_mutex;
     QString m_error;
     ListRead m_list;
     QStringList m_pressRequests;
+    QList<Counted> m_counted;
+    IndexAnswers m_answers;
 };

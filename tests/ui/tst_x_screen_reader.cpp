@@ -5,16 +5,23 @@
 // section switches, a collection opened, pages loaded and stepped back by the reader's own presses, an
 // agent's writes, sheets closed, toasts and the working indicator. A read or an event that reaches a
 // destroyed object ends the run under the sanitizers; after every step the reader hears the list the
-// model shows.
+// model shows. The reader also asks every object of the window, the review pane and a sheet for its
+// children by index, at and past the count it read, before and after the content shrinks under it.
 #include "AtSpiReader.h"
 #include "RealKeys.h"
 #include "ShellTestSupport.h"
+#include "ShrinkingContentTools.h"
 #include "ViewTestSupport.h"
 #include "ui/common/SearchField.h"
+#include "ui/common/CappedScrollArea.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/WorkingIndicator.h"
 #include "ui/list/EntryListView.h"
 #include "ui/list/IndexListView.h"
+#include "ui/reading/EntryDetailView.h"
+#include "ui/review/RatingButton.h"
+#include "ui/review/ReviewCard.h"
+#include "ui/review/ReviewView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/ToastOverlay.h"
@@ -27,7 +34,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 using ViewTestSupport::ViewFixture;
 using namespace ShellTestSupport;
@@ -38,6 +49,8 @@ namespace {
 constexpr int waitMs = 20000;
 
 enum class Change { Searches, Sections, PagesAndAgent, Sheets, Alerts };
+// What gets shorter under the reader.
+enum class Shrink { ReadingPane, ReviewFinishes, ImportRefusal };
 
 EntryListView* indexColumn(MainWindow& window)
 {
@@ -99,6 +112,24 @@ QString misread(const AtSpiReader::ListRead& read, const AppModel& model)
     return read;
 }
 
+// What the reader was given past the end of an object's children, one line each. Qt's tool buttons name
+// their popup menu as their first child while they count none: a real object, and not ours to change.
+QString namedPastTheEnd(const AtSpiReader::IndexAnswers& answers)
+{
+    QStringList lines;
+    for (const AtSpiReader::PastTheEnd& named : answers.pastTheEnd) {
+        if (named.role == QLatin1String("button menu") && named.index == 0 && named.count == 0
+            && named.childRole == QLatin1String("popup menu"))
+            continue;
+        lines.append(QStringLiteral("%1 (%2): child %3 (%4) of %5")
+                         .arg(named.path, named.role)
+                         .arg(named.index)
+                         .arg(named.childRole)
+                         .arg(named.count));
+    }
+    return lines.join(u'\n');
+}
+
 // Lets the reader finish `rounds` more rounds (each walks the tree or reads the list while the window
 // goes on with its events).
 [[nodiscard]] bool readRounds(const AtSpiReader& reader, quint64 rounds)
@@ -153,6 +184,7 @@ QString misread(const AtSpiReader::ListRead& read, const AppModel& model)
 }
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Shrink)
 
 class ScreenReaderTest : public QObject {
     Q_OBJECT
@@ -303,6 +335,99 @@ private Q_SLOTS:
         QCOMPARE(reader.timeouts(), quint64(0));
         qInfo("%llu rounds, %llu objects read, %llu calls answered, %llu events heard", reader.rounds(),
               reader.objectsRead(), reader.calls(), reader.eventsHeard());
+    }
+
+    void childrenAskedByIndex_data()
+    {
+        QTest::addColumn<Shrink>("shrink");
+        QTest::newRow("library, the agent shortens the entry read") << Shrink::ReadingPane;
+        QTest::newRow("review pane, the last rating") << Shrink::ReviewFinishes;
+        QTest::newRow("import sheet, a shorter refusal") << Shrink::ImportRefusal;
+    }
+
+    // The reader counts the children of every object of the application (the main window and the sheet
+    // open over it), then asks each for the child before its count, at it and past it: nothing is named
+    // past the end. The content then shrinks while the reader reads the scroll area that holds it, round
+    // after round, and its scroll bar hides; asked again by the counts read before, every object still
+    // names nothing past its end.
+    void childrenAskedByIndex()
+    {
+        QFETCH(Shrink, shrink);
+        using namespace ShrinkingContentTools;
+        ViewFixture fixture;
+        DictionaryStore& store = fixture.direct();
+        const QString id = store.create(longEntry(u"a"_qs, u"熵"_qs), u"desktop"_qs).id;
+        AppModel& model = fixture.start();
+        if (shrink == Shrink::ReviewFinishes)
+            model.setSection(LibrarySection::review());
+        MainWindow window(model);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(model) && model.selectedEntry(), waitMs);
+
+        QAbstractScrollArea* scroll = nullptr;
+        ImportView* sheet = nullptr;
+        switch (shrink) {
+        case Shrink::ReadingPane: {
+            EntryDetailView* pane = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((pane = shownChild<EntryDetailView>(&window)), waitMs);
+            scroll = pane->scrollArea();
+            break;
+        }
+        case Shrink::ReviewFinishes: {
+            ReviewCard* card = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((card = shownChild<ReviewCard>(&window)) && card->revealButton()->isVisible(), waitMs);
+            card->revealButton()->click();
+            scroll = shownChild<ReviewView>(&window)->findChild<QScrollArea*>();
+            break;
+        }
+        case Shrink::ImportRefusal:
+            model.setImportPresented(true);
+            QTRY_VERIFY_WITH_TIMEOUT((sheet = qobject_cast<ImportView*>(window.workspace()->sheets()->current())), waitMs);
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+            QVERIFY(previewNotes(sheet, refusedNotes(60)));
+            scroll = sheet->issueArea();
+            break;
+        }
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), waitMs);
+
+        const QString scrollPath = AtSpiReader::pathOf(QAccessible::queryAccessibleInterface(scroll));
+        AtSpiReader reader(m_busAddress, scrollPath);
+        QString error;
+        QVERIFY2(reader.start(&error), qPrintable(error));
+        const QList<AtSpiReader::Counted> counted = reader.countTree();
+        const auto area = std::find_if(counted.cbegin(), counted.cend(),
+                                       [&](const AtSpiReader::Counted& object) { return object.path == scrollPath; });
+        QVERIFY2(area != counted.cend(), "the walk never came to the scroll area");
+        QCOMPARE(area->children, 2);
+        AtSpiReader::IndexAnswers answers = reader.askByIndex(counted);
+        QCOMPARE(answers.answered, counted.size());
+        QCOMPARE(namedPastTheEnd(answers), QString());
+
+        switch (shrink) {
+        case Shrink::ReadingPane: {
+            const QString analogy = shortenAnalogy(store, id);
+            QTRY_VERIFY_WITH_TIMEOUT(model.selectedEntry()->content.analogy == analogy, waitMs);
+            break;
+        }
+        case Shrink::ReviewFinishes:
+            shownChild<ReviewCard>(&window)->ratingButton(2)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(settled(model) && !model.selectedEntry(), waitMs);
+            break;
+        case Shrink::ImportRefusal:
+            QVERIFY(previewNotes(sheet, refusedNotes(1)));
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), waitMs);
+        QVERIFY(readRounds(reader, 3));
+        answers = reader.askByIndex(counted);
+        QVERIFY(answers.answered > 0);
+        QCOMPARE(namedPastTheEnd(answers), QString());
+        reader.stop();
+        QCOMPARE(reader.timeouts(), quint64(0));
+        qInfo("%lld objects counted, %d asked by index, %llu rounds, %llu asked by index in the walk",
+              qlonglong(counted.size()), answers.asked, reader.rounds(), reader.indexAsks());
     }
 
 private:

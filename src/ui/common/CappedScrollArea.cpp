@@ -1,5 +1,6 @@
 #include "ui/common/CappedScrollArea.h"
 
+#include "ui/common/AccessibleScrollArea.h"
 #include "ui/common/ThinScrollBar.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 CappedScrollArea::CappedScrollArea(QWidget* content, int maximumHeight, QWidget* parent)
     : QScrollArea(parent), m_maximumHeight(maximumHeight)
 {
+    AccessibleScrollArea::install();
     setFrameShape(QFrame::NoFrame);
     // Not a stop of the focus chain: the content decides whether it takes the focus.
     setFocusPolicy(Qt::NoFocus);
