@@ -1,5 +1,6 @@
 // What a screen reader gets of the main window and its sheets: the toast, announced as an alert, the items
-// of the popup menus, the mastery filter named by what it does, and the headings to move between.
+// of the popup menus, the menu buttons named by what they do, the headings to move between, and the window
+// in the order it is seen.
 #include "ReadingPaneTestTools.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/MossButton.h"
 #include "ui/list/EntryListView.h"
+#include "ui/reading/ConceptChip.h"
 #include "ui/reading/EntryHeaderBar.h"
 #include "ui/reading/ReadingColumn.h"
 #include "ui/review/ReviewCard.h"
@@ -21,8 +23,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using ViewTestSupport::ViewFixture;
 
@@ -44,6 +49,24 @@ QStringList shownHeadings(QWidget* root)
     QStringList names;
     collectHeadings(QAccessible::queryAccessibleInterface(root), names);
     return names;
+}
+
+// The objects of the shown accessible tree under `root`, in the order a screen reader meets them.
+void readInOrder(QAccessibleInterface* root, QList<QObject*>& objects)
+{
+    if (!root || !root->isValid() || root->state().invisible)
+        return;
+    objects.append(root->object());
+    for (int i = 0; i < root->childCount(); ++i)
+        readInOrder(root->child(i), objects);
+}
+
+// Whether `next` comes after `previous` as the eye reads: on a later line, or on the same line further
+// right.
+bool readsAfter(const QRect& previous, const QRect& next)
+{
+    const bool sameLine = next.top() <= previous.bottom() && previous.top() <= next.bottom();
+    return sameLine ? next.left() >= previous.left() : next.top() > previous.bottom();
 }
 
 QAction* menuAction(QToolButton* button, const QString& text)
@@ -126,7 +149,7 @@ private Q_SLOTS:
             << QStringList{u"导入笔记"_qs, u"导出 JSON 备份"_qs, u"导出 Markdown"_qs, QString(), u"刷新词库"_qs};
         QTest::newRow("mastery") << PopupMenu::Mastery << u"筛选学习状态：全部状态"_qs
                                  << QStringList{u"全部学习状态"_qs, u"还没学过"_qs, u"正在理解"_qs, u"能讲明白"_qs};
-        QTest::newRow("collection order") << PopupMenu::CollectionOrder << u"阅读集排序"_qs
+        QTest::newRow("collection order") << PopupMenu::CollectionOrder << u"阅读集排序：最近阅读"_qs
                                           << QStringList{u"最近阅读"_qs, u"最近收录"_qs, u"名称"_qs};
     }
     // Every item of the popup menus is read by its text, as is the button that opens the menu.
@@ -197,29 +220,100 @@ private Q_SLOTS:
         menu->hide();
     }
 
-    // The mastery filter is named by what it does with the value it shows, and follows the value.
-    void filterNamedByItsValue()
+    void menuNamedByItsValue_data()
     {
+        QTest::addColumn<PopupMenu>("popup");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("name");
+        // The items chosen in turn, each with the name it gives the button.
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("mastery filter") << PopupMenu::Mastery << u"筛选学习状态"_qs << u"筛选学习状态：全部状态"_qs
+                                        << QStringList{u"还没学过"_qs, u"正在理解"_qs, u"能讲明白"_qs, u"全部学习状态"_qs}
+                                        << QStringList{u"筛选学习状态：还没学过"_qs, u"筛选学习状态：正在理解"_qs,
+                                                       u"筛选学习状态：能讲明白"_qs, u"筛选学习状态：全部状态"_qs};
+        QTest::newRow("collection order") << PopupMenu::CollectionOrder << u"阅读集排序"_qs
+                                          << u"阅读集排序：最近阅读"_qs
+                                          << QStringList{u"名称"_qs, u"最近收录"_qs, u"最近阅读"_qs}
+                                          << QStringList{u"阅读集排序：名称"_qs, u"阅读集排序：最近收录"_qs,
+                                                         u"阅读集排序：最近阅读"_qs};
+    }
+
+    // The mastery filter and the collection order are named by what they do with the value they show,
+    // and follow the value; the tooltip says what they do.
+    void menuNamedByItsValue()
+    {
+        QFETCH(PopupMenu, popup);
+        QFETCH(QString, toolTip);
+        QFETCH(QString, name);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, names);
         ViewFixture fixture;
         AppTestSupport::addEntries(fixture.direct(), 2);
         AppModel& model = fixture.start();
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QTRY_VERIFY(ShellTestSupport::settled(model));
-        MenuLabelButton* filter = window.findChild<EntryListView*>()->filterButton();
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(filter);
-        QCOMPARE(accessible->text(QAccessible::Name), u"筛选学习状态：全部状态"_qs);
-        QCOMPARE(filter->toolTip(), u"筛选学习状态"_qs);
-        const QList<std::pair<QString, QString>> choices{{u"还没学过"_qs, u"筛选学习状态：还没学过"_qs},
-                                                         {u"正在理解"_qs, u"筛选学习状态：正在理解"_qs},
-                                                         {u"能讲明白"_qs, u"筛选学习状态：能讲明白"_qs},
-                                                         {u"全部学习状态"_qs, u"筛选学习状态：全部状态"_qs}};
-        for (const auto& [item, name] : choices) {
-            QAction* action = menuAction(filter, item);
-            QVERIFY2(action, qPrintable(item));
+        QToolButton* button = popup == PopupMenu::Mastery ? static_cast<QToolButton*>(window.findChild<EntryListView*>()->filterButton())
+                                                          : window.findChild<SidebarView*>()->orderButton();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QVERIFY2(button->toolTip().contains(toolTip), qPrintable(button->toolTip()));
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* action = menuAction(button, items.at(i));
+            QVERIFY2(action, qPrintable(items.at(i)));
             action->trigger();
-            QTRY_COMPARE(accessible->text(QAccessible::Name), name);
+            QTRY_COMPARE(accessible->text(QAccessible::Name), names.at(i));
         }
+    }
+
+    // Screen readers meet the main window as the eye does, top to bottom and left to right: the menu bar,
+    // then the sidebar, the index column and the reading pane. Tab goes through the panes in that order,
+    // and through each pane's controls as they are seen (the related concepts' chips, made once they are
+    // read, in their place).
+    void windowInVisualOrder()
+    {
+        ViewFixture fixture(true);
+        AppModel& model = fixture.start();
+        MainWindow window(model);
+        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
+        QTRY_VERIFY(ShellTestSupport::settled(model) && model.selectedEntry());
+        ReadingColumn* column = nullptr;
+        QTRY_VERIFY((column = window.findChild<ReadingColumn*>()) && column->chips().size() > 0
+                    && column->chips().first()->isVisible());
+
+        const QList<QWidget*> panes{window.menuBar(), window.workspace()->pane(Workspace::Pane::Sidebar),
+                                    window.workspace()->pane(Workspace::Pane::Index),
+                                    window.workspace()->pane(Workspace::Pane::Reading)};
+        QList<QObject*> read;
+        readInOrder(QAccessible::queryAccessibleInterface(&window), read);
+        QList<qsizetype> places;
+        for (QWidget* pane : panes) {
+            places.append(read.indexOf(pane));
+            QVERIFY2(places.last() >= 0, pane->metaObject()->className());
+        }
+        QVERIFY2(std::is_sorted(places.cbegin(), places.cend()), qPrintable(QDebug::toString(places)));
+
+        // The controls Tab stops at, with the pane each is in.
+        int previousPane = 1;
+        QRect previous;
+        QStringList stops;
+        for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
+                continue;
+            int pane = 1;
+            while (pane < panes.size() && !panes.at(pane)->isAncestorOf(widget))
+                ++pane;
+            QVERIFY2(pane < panes.size(), widget->metaObject()->className());
+            const QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            stops.append(QDebug::toString(widget) + QDebug::toString(rect));
+            QVERIFY2(pane >= previousPane, qPrintable(stops.join(u'\n')));
+            if (pane == previousPane && !previous.isNull())
+                QVERIFY2(readsAfter(previous, rect), qPrintable(stops.join(u'\n')));
+            previousPane = pane;
+            previous = rect;
+        }
+        QCOMPARE(previousPane, panes.size() - 1);
     }
 
     void headings_data()
@@ -227,17 +321,17 @@ private Q_SLOTS:
         QTest::addColumn<Screen>("screen");
         QTest::addColumn<QStringList>("expected");
         using enum Screen;
-        // The main window's tree holds the reading pane, the index column, then the sidebar.
-        const QStringList column{u"我的概念词典"_qs, u"文章阅读集"_qs};
-        const QStringList review{u"温故知新"_qs, u"文章阅读集"_qs};
+        // The main window's tree holds the sidebar, the index column, then the reading pane.
+        const QStringList columns{u"文章阅读集"_qs, u"我的概念词典"_qs};
+        const QStringList review{u"文章阅读集"_qs, u"温故知新"_qs};
         QTest::newRow("an entry") << Entry
-                                  << QStringList{u"打个比方"_qs, u"比喻的边界"_qs, u"把概念连起来"_qs, u"换我来说"_qs} + column;
+                                  << columns + QStringList{u"打个比方"_qs, u"比喻的边界"_qs, u"把概念连起来"_qs, u"换我来说"_qs};
         QTest::newRow("a comparison") << Comparison
-                                      << QStringList{u"打个比方"_qs, u"拆开来看，更容易懂"_qs, u"换我来说"_qs} + column;
-        QTest::newRow("review") << Review << QStringList{u"温故知新"_qs, u"你上次的理解"_qs} + review;
+                                      << columns + QStringList{u"打个比方"_qs, u"拆开来看，更容易懂"_qs, u"换我来说"_qs};
+        QTest::newRow("review") << Review << review + QStringList{u"温故知新"_qs, u"你上次的理解"_qs};
         QTest::newRow("review finished") << ReviewFinished
-                                         << QStringList{u"温故知新"_qs, u"现在没有待温习的概念。"_qs} + review;
-        QTest::newRow("empty library") << EmptyLibrary << QStringList{u"给新概念留一个位置"_qs} + column;
+                                         << review + QStringList{u"温故知新"_qs, u"现在没有待温习的概念。"_qs};
+        QTest::newRow("empty library") << EmptyLibrary << columns + QStringList{u"给新概念留一个位置"_qs};
         QTest::newRow("new entry sheet") << NewEntry << QStringList{u"收录一个新概念"_qs};
         QTest::newRow("editor sheet") << Editor << QStringList{u"给理解一个新版本"_qs};
         QTest::newRow("import sheet") << Import << QStringList{u"把读过的，留下来。"_qs};

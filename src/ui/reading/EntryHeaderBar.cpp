@@ -43,7 +43,8 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     PlainText::setToolTip(m_return, Commands::withShortcut(Commands::command(Commands::Id::ToggleReadingMode).alternateTitle,
                                                            Commands::Id::ToggleReadingMode));
     m_returnSpace = flexibleSpace(12, this);
-    auto* book = new SymbolView(QStringLiteral("text.book.closed"), 14, Palette::Role::Secondary);
+    auto* book = new SymbolView(QStringLiteral("text.book.closed"), 14, Palette::Role::Secondary,
+                                Symbols::Weight::Regular, this);
     // At its natural width; it gives way (cut with "…") rather than widen the bar.
     m_context = new OneLineText(Fonts::system(11), Palette::Role::Secondary, this);
     m_position = PlainText::label(QString(), Fonts::system(10), Palette::Role::Secondary, this);

@@ -351,4 +351,13 @@ void ReadingColumn::updateChips()
         m_chipLayout->addWidget(chip);
         m_chips.append(chip);
     }
+    // A new widget joins the end of the window's Tab order: put the chips where they are seen, after the
+    // last control before their area.
+    QWidget* before = m_chipArea->previousInFocusChain();
+    while (before != m_chipArea && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    for (ConceptChip* chip : std::as_const(m_chips)) {
+        QWidget::setTabOrder(before, chip);
+        before = chip;
+    }
 }

@@ -24,6 +24,9 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
     setObjectName(QStringLiteral("library"));
     ThemeColors::applyWindowColors(this);
 
+    // The menu bar before the content among the window's children: screen readers read them in that
+    // order, top to bottom as they are seen.
+    QMenuBar* menus = menuBar();
     m_workspace = new Workspace(model, m_views, this);
     setCentralWidget(m_workspace);
 
@@ -36,7 +39,7 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
         QCoreApplication::quit();
     };
     handlers.revealLibrary = [this] { revealLibrary(); };
-    m_menus = new CommandMenus(model, menuBar(), std::move(handlers), this);
+    m_menus = new CommandMenus(model, menus, std::move(handlers), this);
     new CommandKeyFilter(this, m_menus->keyedActions());
 
     QSize size = defaultSize;

@@ -75,6 +75,11 @@ Workspace::Workspace(AppModel& model, const ShellViews& views, QWidget* parent) 
     m_splitter->addWidget(makeSlot(Pane::Sidebar, views.sidebar(model), m_splitter));
     m_splitter->addWidget(makeSlot(Pane::Index, views.index(model), m_splitter));
     m_splitter->addWidget(makeSlot(Pane::Reading, m_region, m_splitter));
+    // The splitter puts each pane it is given first among its children, under the dividers (whose grab
+    // area overlaps the panes). Screen readers read the children in that order: put the panes back in
+    // the order they are seen, still under the dividers.
+    for (int i = m_splitter->count() - 1; i >= 0; --i)
+        m_splitter->widget(i)->lower();
     // Only the reading pane takes a change of the window's width.
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 0);

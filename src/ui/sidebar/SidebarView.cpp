@@ -143,7 +143,6 @@ QWidget* SidebarView::makeCountRow()
     m_order->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_order->setFocusPolicy(Qt::TabFocus);
     PlainText::setToolTip(m_order, QStringLiteral("阅读集排序"));
-    m_order->setAccessibleName(QStringLiteral("阅读集排序"));
     ThemeColors::bindForeground(m_order, Palette::Role::Accent);
     setPointingHand(m_order);
 
@@ -247,6 +246,8 @@ void SidebarView::showOrder()
 {
     const CollectionOrder order = m_model.collectionOrder();
     m_order->setText(label(order));
+    // Named by what it does and the order it shows, as the mastery filter is.
+    m_order->setAccessibleName(QStringLiteral("阅读集排序：") + label(order));
     for (QAction* action : m_order->menu()->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(order));
 }
