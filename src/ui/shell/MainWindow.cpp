@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppModel.h"
+#include "ui/common/AccessibleScrollArea.h"
 #include "ui/shell/CommandKeyFilter.h"
 #include "ui/shell/CommandMenus.h"
 #include "ui/shell/FileRevealer.h"
@@ -24,6 +25,8 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
     setObjectName(QStringLiteral("library"));
     ThemeColors::applyWindowColors(this);
 
+    // Before the first scroll area of the window is made, whichever view makes it.
+    AccessibleScrollArea::install();
     // The menu bar before the content among the window's children: screen readers read them in that
     // order, top to bottom as they are seen.
     QMenuBar* menus = menuBar();
