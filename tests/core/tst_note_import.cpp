@@ -473,6 +473,9 @@ private slots:
         QTest::newRow("a label on its own line")
             << u"## 熵\n- **大白话**：\n  系统有多乱"_qs << QStringList{u"熵||未分类|系统有多乱|系统有多乱"_qs} << QString()
             << QString();
+        QTest::newRow("images and text in a list")
+            << u"## 熵\n- ![图](a.png)\n- 系统有多乱\n- ![图](b.png)"_qs
+            << QStringList{u"熵||未分类|系统有多乱|![图](a.png)\n- 系统有多乱\n- ![图](b.png)"_qs} << QString() << QString();
         QTest::newRow("an image that is not alone is text")
             << u"## 熵\n见 ![图](s.png)。"_qs << QStringList{u"熵||未分类|见 ![图](s.png)。|见 ![图](s.png)。"_qs} << QString()
             << QString();

@@ -178,10 +178,16 @@ QString NoteBody::withoutEmphasis(const QString& line)
 
 QString NoteBody::summaryOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
 {
-    // The first line of text: code blocks are passed whole, images alone on their line too.
+    // The first line of text: code blocks are passed whole, images alone on their line too. A later
+    // line is taken without its list marker, as the first one is.
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (kinds[i] == CodeFence::Line::Text && !isBlank(lines[i]) && !m_imagesAlone.match(lines[i]).hasMatch())
-            return lines[i];
+        if (kinds[i] != CodeFence::Line::Text)
+            continue;
+        QString line = lines[i];
+        if (i > 0)
+            line.remove(m_listMarker);
+        if (!isBlank(line) && !m_imagesAlone.match(line).hasMatch())
+            return line;
     }
     // Nothing but code (and images): the code's first line.
     for (qsizetype i = 0; i < lines.size(); ++i) {
