@@ -180,13 +180,13 @@ private slots:
             << u"## 甲\n1.**词**"_qs << QStringList{u"甲||未分类|1.词|1.词"_qs} << imported;
         QTest::newRow("full-width digit and ideographic space")
             << u"１２.\u3000**熵**\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << imported;
-        QTest::newRow("collection title keeps its space")
-            << u"#  标题\n## 熵\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << u" 标题"_qs;
+        QTest::newRow("collection title read as a heading")
+            << u"#  **热力学笔记**\n## 熵\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << u"热力学笔记"_qs;
         QTest::newRow("bare number sign and space")
             << u"# 旧\n## 熵\n乱\n# "_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString();
-        QTest::newRow("blank and rule lines vanish, other rules stay")
-            << u"## 熵\n第一行\n\n   \n  ---  \n***\n- - -"_qs
-            << QStringList{u"熵||未分类|第一行|第一行\n*\n- - -"_qs} << imported;
+        QTest::newRow("blank lines and every thematic break vanish")
+            << u"## 熵\n第一行\n\n   \n  ---  \n***\n- - -\n___\n* * *\n _\t_ _ \n-----\n第二行"_qs
+            << QStringList{u"熵||未分类|第一行|第一行\n第二行"_qs} << imported;
         QTest::newRow("backticks and ASCII parentheses")
             << u"## `Foo` (bar)\n解释"_qs << QStringList{u"Foo|bar|未分类|解释|解释"_qs} << imported;
         QTest::newRow("English name keeps its spaces")
@@ -252,10 +252,10 @@ private slots:
             << imported;
         QTest::newRow("unclosed fence runs to the end")
             << u"# 笔记\n## 甲\n说明\n```\n## 乙\n# 别的\n1. **丙**"_qs
-            << QStringList{u"甲||未分类|说明|说明\n```\n## 乙\n# 别的\n1. 丙"_qs} << u"笔记"_qs;
+            << QStringList{u"甲||未分类|说明|说明\n```\n## 乙\n# 别的\n1. **丙**"_qs} << u"笔记"_qs;
         QTest::newRow("numbered title in code chooses no style")
             << u"## 甲\n说明\n```\n1. **乙**\n```\n### 丙\n解释"_qs
-            << QStringList{u"甲||未分类|说明|说明\n```\n1. 乙\n```"_qs, u"丙||未分类|解释|解释"_qs} << imported;
+            << QStringList{u"甲||未分类|说明|说明\n```\n1. **乙**\n```"_qs, u"丙||未分类|解释|解释"_qs} << imported;
         QTest::newRow("code before the first title is dropped")
             << u"```\n## 乙\n```\n## 甲\n说明"_qs << QStringList{u"甲||未分类|说明|说明"_qs} << imported;
         QTest::newRow("backticks in the info string make no fence")
@@ -276,10 +276,16 @@ private slots:
         QCOMPARE(batch.collectionTitle, std::optional<QString>(u"第二章"_qs));
     }
 
-    void excerptKeepsOtherRules()
+    // The excerpt is the body as written, without blank lines and thematic breaks; code keeps its
+    // lines, and the explanation keeps code, images and the markup that is not emphasis.
+    void excerptKeepsTheBody()
     {
-        const ImportBatch batch = LibraryImport::parseMarkdown(u"## 熵\n  第一行\n\n---\n***\n- - -\n  "_qs);
-        QCOMPARE(batch.entries[0].sourceExcerpt, u"第一行\n***\n- - -"_qs);
+        const ImportBatch batch = LibraryImport::parseMarkdown(
+            u"## 熵\n  ![图](s.png)\n\n---\n***\n**系统**有多乱，2**10\n- - -\n```\n---\nx = **y\n```\n  "_qs);
+        const EntryDraft& draft = batch.entries[0];
+        QCOMPARE(draft.sourceExcerpt, u"![图](s.png)\n**系统**有多乱，2**10\n```\n---\nx = **y\n```"_qs);
+        QCOMPARE(draft.analogy, u"![图](s.png)\n系统有多乱，2**10\n```\n---\nx = **y\n```"_qs);
+        QCOMPARE(draft.summary, u"系统有多乱，2**10"_qs);
     }
 
     void markdownFailures_data()
@@ -302,7 +308,14 @@ private slots:
             << (u"「"_qs + QString(150, QChar(0x71B5)) + QString(50, QChar(0x71B6)) + u"…」：词名不能为空，且不能超过 200 个字符。"_qs);
         QTest::newRow("entry over 1 MB")
             << (u"## 熵\n"_qs + QString(200'000, QChar(0x71B5))) << u"「熵」：单个词条内容不能超过 1 MB。"_qs;
-        QTest::newRow("empty title after backticks") << u"## ``\n解释"_qs << u"词名不能为空，且不能超过 200 个字符。"_qs;
+        // An entry without a title is named by its line as written; a CR LF ends one line.
+        QTest::newRow("empty title after backticks")
+            << u"## ``\n解释"_qs << u"第 1 行「## ``」：词名不能为空，且不能超过 200 个字符。"_qs;
+        QTest::newRow("blank numbered title")
+            << u"1. **熵**\n乱\n  2. **  **\n热"_qs << u"第 3 行「2. **  **」：词名不能为空，且不能超过 200 个字符。"_qs;
+        QTest::newRow("heading of an anchor alone, after CR LF lines")
+            << u"## 甲\r\n乙\r\n\r\n## <a id=\"x\"></a>\r\n解释"_qs
+            << u"第 4 行「## <a id=\"x\"></a>」：词名不能为空，且不能超过 200 个字符。"_qs;
     }
 
     void markdownFailures()
@@ -317,7 +330,7 @@ private slots:
     void notesAsWritten_data()
     {
         QTest::addColumn<QString>("note");
-        QTest::addColumn<QStringList>("entries");  // "title|english|category|summary|analogy"
+        QTest::addColumn<QStringList>("entries");  // "title|english|category|summary|analogy[|sourceURL]"
         QTest::addColumn<QString>("message");      // the refusal; empty when the notes are read
         QTest::addColumn<QString>("unread");       // what the preview says; empty when every line is read
         const QString noSummary = u"请写下一句话解释。"_qs;
@@ -333,9 +346,9 @@ private slots:
             << u"## 甲\n## "_qs + longTitle + u"\n解释\n## 乙\n\n## 丙\n说明"_qs << QStringList()
             << u"「甲」「乙」等 2 个词条："_qs + noSummary + u"\n「"_qs + longTitle.left(200) + u"…」："_qs + badTitle
             << QString();
-        QTest::newRow("entries without a title are counted")
+        QTest::newRow("entries without a title are named by their lines")
             << u"## 甲\n## ``\n解释\n## ``\n解释"_qs << QStringList()
-            << u"「甲」："_qs + noSummary + u"\n2 个词条："_qs + badTitle << QString();
+            << u"「甲」："_qs + noSummary + u"\n第 2 行「## ``」第 4 行「## ``」等 2 个词条："_qs + badTitle << QString();
 
         QTest::newRow("a course read as numbered titles")
             << u"# 课程笔记\n说明文字\n\n---\n## 一、监督学习\n介绍\n1. **分类**\n预测类别\n2. **回归**：预测数值\n"
@@ -379,6 +392,93 @@ private slots:
         QTest::newRow("blank headings before the first title")
             << u"## \n##  \n## 熵\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString()
             << u"有 2 行没有读入：第一个词条之前的文字。"_qs;
+
+        // Asterisks that are not emphasis stay: in code, in arithmetic, without a partner on their line.
+        QTest::newRow("inline code and arithmetic keep their asterisks")
+            << u"## 可变参数\n`def f(*args, **kwargs)` 收集关键字参数，`2**10` 等于 1024。"_qs
+            << QStringList{u"可变参数||未分类|`def f(*args, **kwargs)` 收集关键字参数，`2**10` 等于 1024。|"
+                           u"`def f(*args, **kwargs)` 收集关键字参数，`2**10` 等于 1024。"_qs}
+            << QString() << QString();
+        QTest::newRow("asterisks without a partner on their line stay")
+            << u"## 幂\n2**10 等于 1024。\n**重点\n在下一行**，x ** 2 加 y ** 3"_qs
+            << QStringList{u"幂||未分类|2**10 等于 1024。|2**10 等于 1024。\n**重点\n在下一行**，x ** 2 加 y ** 3"_qs}
+            << QString() << QString();
+        QTest::newRow("code blocks keep their asterisks")
+            << u"## 合并字典\n用解包合并。\n```python\nmerge(**a, **b)\n```"_qs
+            << QStringList{u"合并字典||未分类|用解包合并。|用解包合并。\n```python\nmerge(**a, **b)\n```"_qs} << QString()
+            << QString();
+        QTest::newRow("paired emphasis and the label go, also around code")
+            << u"## 熵\n**大白话**：系统**有多乱**，**`S`** 是它的符号\n***熵增***不可逆，`**kw` 不是强调，**a **b** c**"_qs
+            << QStringList{u"熵||未分类|系统有多乱，`S` 是它的符号|系统有多乱，`S` 是它的符号\n*熵增*不可逆，`**kw` 不是强调，a b c"_qs}
+            << QString() << QString();
+
+        // Titles as people write them: the title they read as, an English name in parentheses, and a
+        // web address a title links to as the source address (a sixth field when there is one).
+        QTest::newRow("bold name before the English name")
+            << u"## **熵**（Entropy）\n乱"_qs << QStringList{u"熵|Entropy|未分类|乱|乱"_qs} << QString() << QString();
+        QTest::newRow("heading that holds a numbered bold title")
+            << u"### 1. **比较优势（Comparative Advantage）**\n解释"_qs
+            << QStringList{u"比较优势|Comparative Advantage|未分类|解释|解释"_qs} << QString() << QString();
+        QTest::newRow("numbered bold title in a heading, among numbered titles")
+            << u"## 经济学\n1. **机会成本**\n放弃的最好选项\n### 2. **比较优势**\n相对成本更低"_qs
+            << QStringList{u"机会成本||经济学|放弃的最好选项|放弃的最好选项"_qs, u"比较优势||经济学|相对成本更低|相对成本更低"_qs}
+            << QString() << QString();
+        QTest::newRow("linked titles")
+            << u"## [边际效用](https://example.org/mu)\n解释\n## [沉没成本](notes/sunk.md \"本地\")\n解释\n"
+               u"## **[熵](<https://example.org/s>)**（Entropy）\n乱"_qs
+            << QStringList{u"边际效用||未分类|解释|解释|https://example.org/mu"_qs, u"沉没成本||未分类|解释|解释"_qs,
+                           u"熵|Entropy|未分类|乱|乱|https://example.org/s"_qs}
+            << QString() << QString();
+        QTest::newRow("anchor, heading id and wiki links")
+            << u"## <a name=\"e\"></a>焓\n热\n## 自由能 {#free-energy}\n能\n## [[负反馈]]\n稳\n## [[正反馈|放大]]\n增"_qs
+            << QStringList{u"焓||未分类|热|热"_qs, u"自由能||未分类|能|能"_qs, u"负反馈||未分类|稳|稳"_qs,
+                           u"放大||未分类|增|增"_qs}
+            << QString() << QString();
+        QTest::newRow("numbered title wrapped in asterisks")
+            << u"1. ***熵***\n乱\n2. **[焓](https://example.org/h) {#h}**\n热"_qs
+            << QStringList{u"熵||未分类|乱|乱"_qs, u"焓||未分类|热|热|https://example.org/h"_qs} << QString() << QString();
+
+        // Thematic breaks of every kind carry nothing (inside code they are code); "+" and white space
+        // is a list marker.
+        QTest::newRow("thematic breaks before the first title are not unread")
+            << u"***\n_ _ _\n## 熵\n* * *\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString() << QString();
+        QTest::newRow("a plus sign and white space is a list marker")
+            << u"## 焓\n+ 热含量。\n## 正数\n+1 表示加一。"_qs
+            << QStringList{u"焓||未分类|热含量。|热含量。"_qs, u"正数||未分类|+1 表示加一。|+1 表示加一。"_qs} << QString()
+            << QString();
+        QTest::newRow("code keeps its rules")
+            << u"## 配置\n文件头：\n```yaml\n---\nname: x\n***\n```"_qs
+            << QStringList{u"配置||未分类|文件头：|文件头：\n```yaml\n---\nname: x\n***\n```"_qs} << QString() << QString();
+
+        // The summary is the first line of text: after a code block, images or a label on its own line;
+        // code alone gives its first line. The explanation keeps everything.
+        QTest::newRow("summary after a code block")
+            << u"## 张量\n```python\nx = torch.zeros(2)\n```\n多维数组。"_qs
+            << QStringList{u"张量||未分类|多维数组。|```python\nx = torch.zeros(2)\n```\n多维数组。"_qs} << QString()
+            << QString();
+        QTest::newRow("summary after an image")
+            << u"## 熵\n![示意图](images/entropy.png)\n系统有多乱。"_qs
+            << QStringList{u"熵||未分类|系统有多乱。|![示意图](images/entropy.png)\n系统有多乱。"_qs} << QString()
+            << QString();
+        QTest::newRow("summary after images and code")
+            << u"## 梯度\n- <img src=\"grad.png\" style=\"zoom:50%;\" />\n[![图](a.png)](a.png) ![](b (1).png)\n~~~\n"
+               u"x\n~~~\n```\ny\n```\n下降最快的方向。"_qs
+            << QStringList{u"梯度||未分类|下降最快的方向。|<img src=\"grad.png\" style=\"zoom:50%;\" />\n"
+                           u"[![图](a.png)](a.png) ![](b (1).png)\n~~~\nx\n~~~\n```\ny\n```\n下降最快的方向。"_qs}
+            << QString() << QString();
+        QTest::newRow("code alone gives its first line")
+            << u"## 安装\n```sh\n  pip install torch\npython -c 'import torch'\n```"_qs
+            << QStringList{u"安装||未分类|pip install torch|```sh\n  pip install torch\npython -c 'import torch'\n```"_qs}
+            << QString() << QString();
+        QTest::newRow("a label on its own line")
+            << u"## 熵\n- **大白话**：\n  系统有多乱"_qs << QStringList{u"熵||未分类|系统有多乱|系统有多乱"_qs} << QString()
+            << QString();
+        QTest::newRow("images and text in a list")
+            << u"## 熵\n- ![图](a.png)\n- 系统有多乱\n- ![图](b.png)"_qs
+            << QStringList{u"熵||未分类|系统有多乱|![图](a.png)\n- 系统有多乱\n- ![图](b.png)"_qs} << QString() << QString();
+        QTest::newRow("an image that is not alone is text")
+            << u"## 熵\n见 ![图](s.png)。"_qs << QStringList{u"熵||未分类|见 ![图](s.png)。|见 ![图](s.png)。"_qs} << QString()
+            << QString();
     }
 
     void notesAsWritten()
@@ -392,9 +492,12 @@ private slots:
         QCOMPARE(failureOf([&] { LibraryImport::parseMarkdown(note); }), message.isEmpty() ? u"(no error)"_qs : message);
         QCOMPARE(reading.batch.has_value(), message.isEmpty());
         QStringList parsed;
-        for (const EntryDraft& draft : reading.batch ? reading.batch->entries : QList<EntryDraft>())
-            parsed.append(QStringList{draft.title, draft.english, draft.category, draft.summary, draft.analogy}
-                              .join(QLatin1Char('|')));
+        for (const EntryDraft& draft : reading.batch ? reading.batch->entries : QList<EntryDraft>()) {
+            QStringList fields{draft.title, draft.english, draft.category, draft.summary, draft.analogy};
+            if (!draft.sourceURL.isEmpty())
+                fields.append(draft.sourceURL);
+            parsed.append(fields.join(QLatin1Char('|')));
+        }
         QCOMPARE(parsed, entries);
         QCOMPARE(reading.unreadNote(), unread);
     }

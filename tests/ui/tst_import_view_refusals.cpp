@@ -9,6 +9,7 @@
 #include "ui/common/TextBlock.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -120,6 +121,56 @@ private Q_SLOTS:
         QCOMPARE(sheet.view.issue()->count(QLatin1Char('\n')), 0);
         QCOMPARE(area->verticalScrollBar()->maximum(), 0);
         QVERIFY(area->height() < 30);
+    }
+
+    // A screen reader or a braille display gets the refusal as written: the characters that keep its
+    // quotes on one line are not in its text, and offsets count the message's own characters.
+    void refusalAsScreenReadersRead()
+    {
+        ViewFixture fixture;
+        Sheet sheet(fixture.start());
+        QVERIFY(sheet.show());
+        sheet.paste(u"只是一段话。"_qs);
+        QVERIFY(sheet.previewNow());
+        QVERIFY(sheet.view.issue());
+        const QString issue = *sheet.view.issue();
+        auto* shown = qobject_cast<SelectableText*>(sheet.view.issueArea()->widget());
+        QVERIFY(shown->toPlainText().contains(QChar(0x2060)));
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(shown);
+        QVERIFY(accessible && accessible->textInterface());
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QCOMPARE(text->characterCount(), issue.size());
+        QCOMPARE(text->text(0, text->characterCount()), issue);
+        QCOMPARE(accessible->text(QAccessible::Value), issue);
+        QCOMPARE(accessible->text(QAccessible::Name), issue);
+        QVERIFY(accessible->state().readOnly && accessible->state().selectableText);
+
+        // A quoted title read on its own, by its offsets, and by the line it is laid out on.
+        const int start = int(issue.indexOf(u"## 词名"_qs));
+        const int end = start + 5;
+        QCOMPARE(text->text(start, end), u"## 词名"_qs);
+        int from = -1;
+        int to = -1;
+        QCOMPARE(text->textAtOffset(start + 3, QAccessible::CharBoundary, &from, &to), u"词"_qs);
+        QCOMPARE(std::pair(from, to), std::pair(start + 3, start + 4));
+        QCOMPARE(text->textAfterOffset(start + 3, QAccessible::CharBoundary, &from, &to), u"名"_qs);
+        QCOMPARE(text->textBeforeOffset(start + 3, QAccessible::CharBoundary, &from, &to), u" "_qs);
+        QStringList lines;
+        for (int offset = 0; offset < text->characterCount(); offset = to) {
+            lines.append(text->textAtOffset(offset, QAccessible::LineBoundary, &from, &to));
+            QVERIFY(to > offset);
+        }
+        QCOMPARE(lines.join(QString()), issue);
+        QCOMPARE(lines, laidOutLines(shown));
+
+        // A selection made by the reader is the one on screen, and back.
+        text->setSelection(0, start, end);
+        QCOMPARE(shown->textCursor().selectedText().remove(QChar(0x2060)), u"## 词名"_qs);
+        text->selection(0, &from, &to);
+        QCOMPARE(std::pair(from, to), std::pair(start, end));
+        QCOMPARE(text->cursorPosition(), end);
+        QCOMPARE(text->offsetAtPoint(text->characterRect(start + 4).center()), start + 4);
     }
 
     // Lines that no entry takes are counted in the preview before anything is imported; the count of a

@@ -17,15 +17,6 @@ bool isBlank(const QString& text)
     return TextRules::trimmed(text).isEmpty();
 }
 
-bool isWebLink(const QString& link)
-{
-    const QUrl url(link, QUrl::TolerantMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
-
 QStringList uniqueTrimmedAliases(const QStringList& aliases)
 {
     QStringList result;
@@ -56,6 +47,15 @@ QJsonArray toArray(const QStringList& list)
     return array;
 }
 
+}
+
+bool EntryDraft::isWebLink(const QString& link)
+{
+    const QUrl url(link, QUrl::TolerantMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 EntryDraft EntryDraft::validated() const

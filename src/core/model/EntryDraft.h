@@ -27,6 +27,8 @@ struct EntryDraft {
     QStringList relatedIDs;
 
     static QString defaultCategory() { return QStringLiteral("未分类"); }
+    // A full http or https address (with a host): what `sourceURL` may hold when it is not empty.
+    static bool isWebLink(const QString& link);
 
     // A normalised copy, or `LibraryError::invalid` with the first rule that fails.
     EntryDraft validated() const;

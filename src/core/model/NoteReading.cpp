@@ -30,7 +30,7 @@ QString quoted(const QString& title)
 struct RefusalGroup {
     QString reason;
     qsizetype count = 0;
-    QStringList titles;  // quoted; entries without a title are only counted
+    QStringList titles;  // quoted; entries named by nothing are only counted
 };
 
 }
@@ -48,6 +48,8 @@ QString NoteReading::refusalMessage(bool everyTitle) const
         ++group->count;
         if (!refusal.title.isEmpty())
             group->titles.append(quoted(refusal.title));
+        else if (refusal.line > 0)
+            group->titles.append(QStringLiteral("第 %1 行").arg(refusal.line) + quoted(refusal.written));
     }
 
     QStringList lines;

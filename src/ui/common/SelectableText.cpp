@@ -1,5 +1,7 @@
 #include "ui/common/SelectableText.h"
 
+#include "ui/common/AccessibleFactory.h"
+#include "ui/common/SelectableTextAccessible.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/ThemeColors.h"
 
@@ -29,9 +31,6 @@ constexpr int unknownWidth = 400;
 // Quoted runs up to this many characters are kept on one line; a longer one moved whole to the next
 // line would leave most of its line empty.
 constexpr qsizetype wholeQuoteLength = 20;
-// No line break on either side, and nothing to see.
-constexpr QChar wordJoiner(0x2060);
-
 // `quoted` with a word joiner between its characters, when it is short enough to be kept whole.
 QString joinedQuote(QStringView quoted)
 {
@@ -43,7 +42,7 @@ QString joinedQuote(QStringView quoted)
         if (++count > wholeQuoteLength)
             return quoted.toString();
         if (start > 0)
-            joined += wordJoiner;
+            joined += SelectableText::wordJoiner;
         joined += quoted.mid(start, characters.position() - start);
         start = characters.position();
     }
@@ -78,6 +77,12 @@ QString withQuotesWhole(const QString& text)
 SelectableText::SelectableText(const QFont& font, Palette::Role color, qreal lineSpacing, QWidget* parent)
     : QTextEdit(parent), m_lineSpacing(lineSpacing)
 {
+    static const bool accessible = [] {
+        AccessibleFactory::add("SelectableText",
+                               [](QWidget* widget) -> QAccessibleInterface* { return new SelectableTextAccessible(widget); });
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFocusPolicy(Qt::ClickFocus);
@@ -115,6 +120,14 @@ void SelectableText::setText(const QString& text)
     m_text = text;
     // Setting the text drops block formats: the spacing is put on every block afterwards.
     setPlainText(m_keepsQuotesWhole ? withQuotesWhole(text) : text);
+    m_joiners.clear();
+    if (m_keepsQuotesWhole) {
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            const QString blockText = block.text();
+            for (qsizetype at = blockText.indexOf(wordJoiner); at >= 0; at = blockText.indexOf(wordJoiner, at + 1))
+                m_joiners.append(block.position() + int(at));
+        }
+    }
     if (m_lineSpacing > 0) {
         QTextBlockFormat spacing;
         spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);

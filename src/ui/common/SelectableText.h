@@ -45,9 +45,13 @@ public:
     // copy.
     void setFitsContent(bool fits);
     // Keeps each 「quoted」 run of up to 20 characters (a title in a message) on one line where line
-    // breaking would split it; a longer one wraps where it falls. Only the layout differs: `text()`, the
-    // accessible name and what is copied are the text as set.
+    // breaking would split it; a longer one wraps where it falls. Only the layout differs: `text()`, what
+    // is copied and what screen readers get (`SelectableTextAccessible`) are the text as set.
     void setKeepsQuotesWhole(bool whole);
+    // No line break on either side, and nothing to see: what keeps a quote on one line.
+    static constexpr QChar wordJoiner{0x2060};
+    // The document positions of the word joiners that keep quotes whole, in order.
+    const QList<int>& wordJoiners() const { return m_joiners; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -74,6 +78,7 @@ private:
     qreal m_lineSpacing;
     bool m_fitsContent = false;
     bool m_keepsQuotesWhole = false;
+    QList<int> m_joiners;
     mutable QList<std::pair<int, int>> m_heights;  // (width, height) measured since the last change
     mutable std::unique_ptr<QTextDocument> m_measure;  // a copy of the text for other widths
 };
