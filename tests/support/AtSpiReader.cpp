@@ -206,7 +206,6 @@ public:
         return count->toInt();
     }
 
-    // Walks the whole tree from the root once.
     QList<AtSpiReader::Counted> countTree()
     {
         QList<AtSpiReader::Counted> counted;
@@ -243,7 +242,7 @@ public:
             const std::optional<int> count = gone ? std::nullopt : childCount(object.path);
             if (!count)
                 continue;
-            ++answers.answered;
+            answers.countsNow.insert(object.path, *count);
             for (const auto& [index, child] : std::as_const(named)) {
                 if (index < *count)
                     continue;
@@ -445,15 +444,51 @@ void AtSpiReader::publish(const ListRead& list)
     m_list = list;
 }
 
-bool AtSpiReader::runJob(Job job)
+bool AtSpiReader::runJob(Job job, const QList<Counted>& objects)
 {
-    m_job = job;
+    if (m_jobLate || !m_thread)
+        return false;
+    quint64 number = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_job = job;
+        m_jobObjects = objects;
+        number = ++m_jobsAsked;
+    }
     QElapsedTimer timer;
     timer.start();
     // The main thread answers the reader's calls while it waits.
-    while (m_job.load() != Job::None && !m_failed && timer.elapsed() < jobTimeoutMs)
+    while (m_jobsDone.load() < number && !m_failed && timer.elapsed() < jobTimeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return m_job.load() == Job::None;
+    // A job done late would give its answers to a later one.
+    m_jobLate = m_jobsDone.load() < number;
+    return !m_jobLate;
+}
+
+template <typename Session>
+void AtSpiReader::doJob(Session& session)
+{
+    quint64 number = 0;
+    Job job = Job::CountTree;
+    QList<Counted> objects;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_jobsAsked == m_jobsDone.load())
+            return;
+        number = m_jobsAsked;
+        job = m_job;
+        objects = m_jobObjects;
+    }
+    QList<Counted> counted;
+    IndexAnswers answers;
+    if (job == Job::CountTree)
+        counted = session.countTree();
+    else
+        answers = session.askByIndex(objects);
+    QMutexLocker lock(&m_mutex);
+    m_counted = counted;
+    m_answers = answers;
+    m_jobsDone = number;
 }
 
 QList<AtSpiReader::Counted> AtSpiReader::countTree()
@@ -466,11 +501,7 @@ QList<AtSpiReader::Counted> AtSpiReader::countTree()
 
 AtSpiReader::IndexAnswers AtSpiReader::askByIndex(const QList<Counted>& objects)
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_counted = objects;
-    }
-    if (!runJob(Job::AskByIndex))
+    if (!runJob(Job::AskByIndex, objects))
         return {};
     QMutexLocker lock(&m_mutex);
     return m_answers;
@@ -521,22 +552,7 @@ void AtSpiReader::run()
 
         for (quint64 round = 1; !m_stopping; ++round) {
             QCoreApplication::processEvents();
-            if (const Job job = m_job.load(); job == Job::CountTree) {
-                const QList<Counted> counted = session.countTree();
-                QMutexLocker lock(&m_mutex);
-                m_counted = counted;
-                m_job = Job::None;
-            } else if (job == Job::AskByIndex) {
-                QList<Counted> objects;
-                {
-                    QMutexLocker lock(&m_mutex);
-                    objects = m_counted;
-                }
-                const IndexAnswers answers = session.askByIndex(objects);
-                QMutexLocker lock(&m_mutex);
-                m_answers = answers;
-                m_job = Job::None;
-            }
+            doJob(session);
             for (const QString& path : events.take())
                 session.read(path, true, true);
             session.walk(walkedPerRound);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -54,8 +55,8 @@ public:
     // What asking objects for children by index gave.
     struct IndexAnswers {
         int asked = 0;
-        // The objects still there when asked.
-        int answered = 0;
+        // The count of each object still there, read after its questions.
+        QHash<QString, int> countsNow;
         QList<PastTheEnd> pastTheEnd;
     };
 
@@ -91,7 +92,8 @@ public:
     quint64 eventsHeard() const { return m_events.load(); }
 
     // Walks this application's whole tree once and counts the children of every object (at most a few
-    // thousand). Runs the main thread's events while the reader walks; empty when it did not finish in time.
+    // thousand). Runs the main thread's events while the reader walks; empty when it did not finish in
+    // time, and so is every later question.
     QList<Counted> countTree();
     // Asks each of `objects` for its child at the count read before less one, at that count and past it,
     // then reads its count now. Runs the main thread's events meanwhile.
@@ -105,11 +107,15 @@ public:
     quint64 indexAsks() const { return m_indexAsks.load(); }
 
 private:
-    enum class Job { None, CountTree, AskByIndex };
+    enum class Job { CountTree, AskByIndex };
 
     void run();
-    // Gives the reader `job` and waits, running the main thread's events, until it is done.
-    bool runJob(Job job);
+    // Gives the reader `job` (with `objects` to ask) and waits, running the main thread's events, until it
+    // is done; false when it was not done in time, and at once from then on.
+    bool runJob(Job job, const QList<Counted>& objects = {});
+    // The reader's side: does the job asked for last when it is not done yet.
+    template <typename Session>
+    void doJob(Session& session);
     void publish(const ListRead& list);
     QStringList takePressRequests();
 
@@ -127,11 +133,16 @@ private:
     std::atomic<quint64> m_events{0};
     std::atomic<quint64> m_presses{0};
     std::atomic<quint64> m_indexAsks{0};
-    std::atomic<Job> m_job{Job::None};
+    // Jobs are numbered: the reader does the last one asked for, once.
+    std::atomic<quint64> m_jobsDone{0};
+    bool m_jobLate = false;
     mutable QMutex m_mutex;
     QString m_error;
     ListRead m_list;
     QStringList m_pressRequests;
+    quint64 m_jobsAsked = 0;
+    Job m_job = Job::CountTree;
+    QList<Counted> m_jobObjects;
     QList<Counted> m_counted;
     IndexAnswers m_answers;
 };

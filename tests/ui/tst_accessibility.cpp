@@ -69,6 +69,55 @@ bool readsAfter(const QRect& previous, const QRect& next)
     return sameLine ? next.left() >= previous.left() : next.top() > previous.bottom();
 }
 
+// Whether `column` shows `count` chips, all laid out.
+bool chipsShown(ReadingColumn* column, qsizetype count)
+{
+    const QList<ConceptChip*>& chips = column->chips();
+    return chips.size() == count
+        && std::all_of(chips.cbegin(), chips.cend(), [](ConceptChip* chip) { return chip->isVisible(); });
+}
+
+// The first shown child of `row` (a row of controls) that a screen reader meets left of the one before;
+// empty when they all come left to right.
+QString outOfLine(QAccessibleInterface* row)
+{
+    QRect previous;
+    for (int i = 0; i < row->childCount(); ++i) {
+        QAccessibleInterface* child = row->child(i);
+        if (!child || child->state().invisible || child->rect().isEmpty())
+            continue;
+        if (!previous.isNull() && child->rect().left() < previous.left())
+            return QDebug::toString(child->object()) + QDebug::toString(child->rect());
+        previous = child->rect();
+    }
+    return {};
+}
+
+// The controls Tab stops at in `window`, up to the first that comes out of order: in a pane before the one
+// before it (`panes` in their order, the first not in the focus chain), or in the same pane before it as
+// the eye reads; empty when none does.
+QString outOfTabOrder(QWidget& window, const QList<QWidget*>& panes)
+{
+    int previousPane = 1;
+    QRect previous;
+    QStringList stops;
+    for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
+            continue;
+        int pane = 1;
+        while (pane < panes.size() && !panes.at(pane)->isAncestorOf(widget))
+            ++pane;
+        const QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        stops.append(QDebug::toString(widget) + QDebug::toString(rect));
+        if (pane == panes.size() || pane < previousPane
+            || (pane == previousPane && !previous.isNull() && !readsAfter(previous, rect)))
+            return stops.join(u'\n');
+        previousPane = pane;
+        previous = rect;
+    }
+    return {};
+}
+
 QAction* menuAction(QToolButton* button, const QString& text)
 {
     for (QAction* action : button->menu()->actions()) {
@@ -268,9 +317,10 @@ private Q_SLOTS:
     }
 
     // Screen readers meet the main window as the eye does, top to bottom and left to right: the menu bar,
-    // then the sidebar, the index column and the reading pane. Tab goes through the panes in that order,
-    // and through each pane's controls as they are seen (the related concepts' chips, made once they are
-    // read, in their place).
+    // then the sidebar, the index column and the reading pane, and the reading pane's header bar from its
+    // left end. Tab goes through the panes in that order, and through each pane's controls as they are
+    // seen: the related concepts' chips, made once they are read, take their place also when the agent
+    // changes them and in reading mode.
     void windowInVisualOrder()
     {
         ViewFixture fixture(true);
@@ -279,8 +329,7 @@ private Q_SLOTS:
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QTRY_VERIFY(ShellTestSupport::settled(model) && model.selectedEntry());
         ReadingColumn* column = nullptr;
-        QTRY_VERIFY((column = window.findChild<ReadingColumn*>()) && column->chips().size() > 0
-                    && column->chips().first()->isVisible());
+        QTRY_VERIFY((column = window.findChild<ReadingColumn*>()) && chipsShown(column, 1));
 
         const QList<QWidget*> panes{window.menuBar(), window.workspace()->pane(Workspace::Pane::Sidebar),
                                     window.workspace()->pane(Workspace::Pane::Index),
@@ -293,27 +342,28 @@ private Q_SLOTS:
             QVERIFY2(places.last() >= 0, pane->metaObject()->className());
         }
         QVERIFY2(std::is_sorted(places.cbegin(), places.cend()), qPrintable(QDebug::toString(places)));
+        EntryHeaderBar* header = shownHeader(window);
+        QVERIFY(header);
+        QCOMPARE(outOfLine(QAccessible::queryAccessibleInterface(header)), QString());
+        QCOMPARE(outOfTabOrder(window, panes), QString());
 
-        // The controls Tab stops at, with the pane each is in.
-        int previousPane = 1;
-        QRect previous;
-        QStringList stops;
-        for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
-            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled())
-                continue;
-            int pane = 1;
-            while (pane < panes.size() && !panes.at(pane)->isAncestorOf(widget))
-                ++pane;
-            QVERIFY2(pane < panes.size(), widget->metaObject()->className());
-            const QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
-            stops.append(QDebug::toString(widget) + QDebug::toString(rect));
-            QVERIFY2(pane >= previousPane, qPrintable(stops.join(u'\n')));
-            if (pane == previousPane && !previous.isNull())
-                QVERIFY2(readsAfter(previous, rect), qPrintable(stops.join(u'\n')));
-            previousPane = pane;
-            previous = rect;
+        const QString selected = model.selectedEntry()->id;
+        QStringList others;
+        for (const EntrySummary& entry : model.entries()) {
+            if (entry.id != selected)
+                others.append(entry.id);
         }
-        QCOMPARE(previousPane, panes.size() - 1);
+        for (int related : {3, 1, 0, 4}) {
+            EntryPatch patch;
+            patch.relatedIDs = others.mid(0, related);
+            ReadingPaneTestTools::agentUpdate(fixture.direct(), selected, patch);
+            QTRY_VERIFY(chipsShown(column, related));
+            QVERIFY(window.findChild<ReadingColumn*>() == column);
+            QCOMPARE(outOfTabOrder(window, panes), QString());
+        }
+        model.setReadingMode(true);
+        QTRY_VERIFY(!panes.at(1)->isVisible() && chipsShown(column, 4));
+        QCOMPARE(outOfTabOrder(window, panes), QString());
     }
 
     void headings_data()

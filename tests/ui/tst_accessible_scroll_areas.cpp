@@ -1,172 +1,190 @@
-// What a screen reader gets of the window's scroll areas: the viewport and each shown scroll bar, in
-// Qt's order, and nothing for an index past them. A reader reads the child count, then each child by
-// index while the window goes on: here the content gets shorter in between (the last rating finishes
-// the review, the agent shortens the entry being read, a refusal gives way to a shorter one), the scroll
-// bar hides, and the reader asks for the index it counted last.
-#include "ShellTestSupport.h"
+// What a screen reader gets of the window's scroll areas: the name, and as children the viewport, each
+// shown scroll bar and the shown corner widget, in Qt's order, and nothing for an index past them. A reader
+// reads the child count, then each child by index while the window goes on: here the content gets shorter
+// in between (the last rating finishes the review, the agent shortens the entry being read, a refusal
+// gives way to a shorter one), the scroll bar hides, and the reader asks for the index it counted last.
 #include "ShrinkingContentTools.h"
 #include "ViewTestSupport.h"
-#include "ui/common/CappedScrollArea.h"
-#include "ui/reading/EntryDetailView.h"
-#include "ui/review/RatingButton.h"
-#include "ui/review/ReviewCard.h"
-#include "ui/review/ReviewView.h"
-#include "ui/shell/MainWindow.h"
-#include "ui/shell/SheetHost.h"
+#include "ui/common/AccessibleScrollArea.h"
 #include "ui/tools/HistoryView.h"
 
 #include <QAccessible>
 #include <QDialog>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <limits>
+#include <memory>
 
 using ViewTestSupport::ViewFixture;
 using namespace ShrinkingContentTools;
 
 namespace {
 
-enum class Where { ReviewFinishes, ReadingShortened, RefusalShortened, EditorSheet, HistorySheet };
-
-// What the reader gets for each index: the viewport, the shown scroll bar's container, and with
-// `pastTheEnd` nothing for -1 and the indexes after them.
-void checkChildren(QAccessibleInterface* area, QAbstractScrollArea* scroll, bool barShown, bool pastTheEnd)
+// What the reader gets for each index: `expected`, and with `pastTheEnd` nothing for -1 and the indexes
+// after them.
+void checkChildren(QAccessibleInterface* area, const QWidgetList& expected, bool pastTheEnd)
 {
     QCOMPARE(area->role(), QAccessible::Client);
-    QWidgetList expected{scroll->viewport()};
-    if (barShown)
-        expected.append(scroll->verticalScrollBar()->parentWidget());
     QCOMPARE(area->childCount(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         QAccessibleInterface* child = area->child(i);
         QVERIFY(child);
         QCOMPARE(child->object(), expected.at(i));
         QCOMPARE(area->indexOfChild(child), i);
+        QCOMPARE(child->parent(), area);
+        const QRect rect = child->rect();
+        QCOMPARE(area->childAt(rect.center().x(), rect.center().y()), child);
     }
     if (!pastTheEnd)
         return;
     for (int index : {-1, int(expected.size()), int(expected.size()) + 1, std::numeric_limits<int>::max()})
         QVERIFY2(!area->child(index), qPrintable(QString::number(index)));
-    const QRect viewport(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
-    QAccessibleInterface* atCentre = area->childAt(viewport.center().x(), viewport.center().y());
-    QVERIFY(atCentre);
-    QCOMPARE(atCentre->object(), scroll->viewport());
-    QVERIFY(!area->childAt(viewport.left() - 100, viewport.top() - 100));
+    const QRect whole = area->rect();
+    QVERIFY(!area->childAt(whole.left() - 100, whole.top() - 100));
 }
+
+// The viewport and the vertical scroll bar, while it is shown.
+QWidgetList shownChildren(QAbstractScrollArea* scroll)
+{
+    QWidgetList children{scroll->viewport()};
+    if (scroll->verticalScrollBar()->isVisible())
+        children.append(scroll->verticalScrollBar()->parentWidget());
+    return children;
+}
+
+enum class Kind { Plain, Capped };
 
 }
 
-Q_DECLARE_METATYPE(Where)
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Shrink)
 
 class AccessibleScrollAreasTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void childrenAskedPastTheEnd_data()
+    void childrenInQtsOrder_data()
     {
-        QTest::addColumn<Where>("where");
-        QTest::newRow("review pane, the last rating") << Where::ReviewFinishes;
-        QTest::newRow("reading pane, the agent shortens the entry") << Where::ReadingShortened;
-        QTest::newRow("import sheet, a shorter refusal") << Where::RefusalShortened;
-        QTest::newRow("editor sheet") << Where::EditorSheet;
-        QTest::newRow("history sheet") << Where::HistorySheet;
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("scroll area") << Kind::Plain;
+        QTest::newRow("capped scroll area") << Kind::Capped;
     }
 
-    // Before and after the content shrinks, the reader gets the children shown and nothing past them;
-    // the index it counted before the scroll bar hid gives nothing.
-    void childrenAskedPastTheEnd()
+    // A scroll area with both scroll bars and a corner widget: the reader gets its name and, in Qt's
+    // order, the viewport, the horizontal and the vertical scroll bar and the corner; as they hide, they
+    // leave the list, and the indexes they held give nothing.
+    void childrenInQtsOrder()
     {
-        QFETCH(Where, where);
+        QFETCH(Kind, kind);
+        // As the main window does before it makes any scroll area.
+        AccessibleScrollArea::install();
+        auto* content = new QLabel(QStringLiteral("熵"));
+        content->setMinimumSize(2000, 2000);
+        std::unique_ptr<QScrollArea> scroll;
+        if (kind == Kind::Capped) {
+            scroll = std::make_unique<CappedScrollArea>(content, 100);
+        } else {
+            scroll = std::make_unique<QScrollArea>();
+            scroll->setWidget(content);
+        }
+        scroll->setAccessibleName(QStringLiteral("历史版本"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* corner = new QWidget;
+        scroll->setCornerWidget(corner);
+        QVERIFY(ViewFixture::show(*scroll, {300, 200}));
+
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(scroll.get());
+        QVERIFY(area);
+        QCOMPARE(area->text(QAccessible::Name), QStringLiteral("历史版本"));
+        QWidget* horizontal = scroll->horizontalScrollBar()->parentWidget();
+        QWidget* vertical = scroll->verticalScrollBar()->parentWidget();
+        checkChildren(area, {scroll->viewport(), horizontal, vertical, corner}, true);
+
+        corner->hide();
+        QVERIFY(!area->child(3));
+        checkChildren(area, {scroll->viewport(), horizontal, vertical}, true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->child(2));
+        checkChildren(area, {scroll->viewport(), vertical}, true);
+    }
+
+    void shrinkWhileCounted_data()
+    {
+        QTest::addColumn<Shrink>("shrink");
+        QTest::newRow("review pane, the last rating") << Shrink::ReviewFinishes;
+        QTest::newRow("reading pane, the agent shortens the entry") << Shrink::ReadingPane;
+        QTest::newRow("import sheet, a shorter refusal") << Shrink::ImportRefusal;
+    }
+
+    // The reader counts the children of a scroll area of the window, the content gets shorter and the
+    // scroll bar hides: the index it counted last gives nothing, and so does every index past the end.
+    void shrinkWhileCounted()
+    {
+        QFETCH(Shrink, shrink);
+        LongEntryWindow scene(shrink);
+        QVERIFY(scene.show());
+        QAbstractScrollArea* scroll = showLong(shrink, scene.window);
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(scroll);
+        QVERIFY(area);
+        // The past-the-end indexes are asked once the content has shrunk, the counted ones now.
+        checkChildren(area, shownChildren(scroll), false);
+        const int counted = area->childCount();
+        QCOMPARE(counted, 2);
+
+        QVERIFY(shorten(shrink, scene.window, scene.fixture.direct()));
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!area->child(counted - 1));
+        checkChildren(area, shownChildren(scroll), true);
+    }
+
+    void sheetsKeepingTheirScrollBar_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("editor sheet") << false;
+        QTest::newRow("history sheet") << true;
+    }
+
+    // The sheets whose scroll bar stays: nothing past the children shown.
+    void sheetsKeepingTheirScrollBar()
+    {
+        QFETCH(bool, history);
         ViewFixture fixture;
         DictionaryStore& store = fixture.direct();
         Entry entry = store.create(longEntry(u"a"_qs, u"熵"_qs), u"desktop"_qs);
-        if (where == Where::HistorySheet) {
-            for (int version = 2; version <= 30; ++version) {
-                EntryPatch patch;
-                patch.summary = u"第 %1 版解释。"_qs.arg(version);
-                entry = store.update(entry.id, patch, entry.revision, u"mcp"_qs);
-            }
+        for (int version = 2; history && version <= 30; ++version) {
+            EntryPatch patch;
+            patch.summary = u"第 %1 版解释。"_qs.arg(version);
+            entry = store.update(entry.id, patch, entry.revision, u"mcp"_qs);
         }
         AppModel& model = fixture.start();
-        if (where == Where::ReviewFinishes)
-            model.setSection(LibrarySection::review());
         MainWindow window(model);
         QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
         QTRY_VERIFY(ShellTestSupport::settled(model) && model.selectedEntry());
-
-        QAbstractScrollArea* scroll = nullptr;
-        QDialog* sheet = nullptr;
-        switch (where) {
-        case Where::ReviewFinishes: {
-            ReviewCard* card = nullptr;
-            QTRY_VERIFY((card = shownChild<ReviewCard>(&window)) && card->revealButton()->isVisible());
-            card->revealButton()->click();
-            scroll = shownChild<ReviewView>(&window)->findChild<QScrollArea*>();
-            break;
-        }
-        case Where::ReadingShortened: {
-            EntryDetailView* pane = nullptr;
-            QTRY_VERIFY((pane = shownChild<EntryDetailView>(&window)));
-            scroll = pane->scrollArea();
-            break;
-        }
-        case Where::RefusalShortened:
-            model.setImportPresented(true);
-            break;
-        case Where::EditorSheet:
-            model.editSelected();
-            break;
-        case Where::HistorySheet:
+        if (history)
             model.setHistoryPresented(true);
-            break;
-        }
-        if (!scroll) {
-            QTRY_VERIFY((sheet = window.workspace()->sheets()->current()));
-            QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        }
-        if (auto* import = qobject_cast<ImportView*>(sheet)) {
-            QVERIFY(previewNotes(import, refusedNotes(60)));
-            scroll = import->issueArea();
-        } else if (auto* history = qobject_cast<HistoryView*>(sheet)) {
-            QTRY_VERIFY(!history->isLoading());
-            scroll = history->scrollArea();
-        } else if (sheet) {
-            scroll = sheet->findChild<QScrollArea*>();
+        else
+            model.editSelected();
+        QDialog* sheet = nullptr;
+        QTRY_VERIFY((sheet = window.workspace()->sheets()->current()));
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QAbstractScrollArea* scroll = sheet->findChild<QScrollArea*>();
+        if (auto* historySheet = qobject_cast<HistoryView*>(sheet)) {
+            QTRY_VERIFY(!historySheet->isLoading());
+            scroll = historySheet->scrollArea();
         }
         QVERIFY(scroll);
-        QScrollBar* bar = scroll->verticalScrollBar();
-        QTRY_VERIFY(bar->isVisible());
-
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
         QAccessibleInterface* area = QAccessible::queryAccessibleInterface(scroll);
         QVERIFY(area);
-        const bool shrinks = where != Where::EditorSheet && where != Where::HistorySheet;
-        // Where the content shrinks, the indexes past the end are asked once it has.
-        checkChildren(area, scroll, true, !shrinks);
-        if (QTest::currentTestFailed() || !shrinks)
-            return;
-        const int counted = area->childCount();
-
-        switch (where) {
-        case Where::ReviewFinishes:
-            shownChild<ReviewCard>(&window)->ratingButton(2)->click();
-            QTRY_VERIFY(ShellTestSupport::settled(model) && !model.selectedEntry());
-            break;
-        case Where::ReadingShortened: {
-            const QString analogy = shortenAnalogy(store, entry.id);
-            QTRY_COMPARE(model.selectedEntry()->content.analogy, analogy);
-            break;
-        }
-        case Where::RefusalShortened:
-            QVERIFY(previewNotes(qobject_cast<ImportView*>(sheet), refusedNotes(1)));
-            break;
-        default:
-            break;
-        }
-        QTRY_VERIFY(!bar->isVisible());
-        QVERIFY(!area->child(counted - 1));
-        checkChildren(area, scroll, false, true);
+        QCOMPARE(area->text(QAccessible::Name), scroll->accessibleName());
+        checkChildren(area, shownChildren(scroll), true);
     }
 };
 

@@ -13,15 +13,10 @@
 #include "ShrinkingContentTools.h"
 #include "ViewTestSupport.h"
 #include "ui/common/SearchField.h"
-#include "ui/common/CappedScrollArea.h"
 #include "ui/common/SymbolButton.h"
 #include "ui/common/WorkingIndicator.h"
 #include "ui/list/EntryListView.h"
 #include "ui/list/IndexListView.h"
-#include "ui/reading/EntryDetailView.h"
-#include "ui/review/RatingButton.h"
-#include "ui/review/ReviewCard.h"
-#include "ui/review/ReviewView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SheetHost.h"
 #include "ui/shell/ToastOverlay.h"
@@ -34,7 +29,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLoggingCategory>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -42,15 +36,11 @@
 
 using ViewTestSupport::ViewFixture;
 using namespace ShellTestSupport;
+using namespace ShrinkingContentTools;
 
 namespace {
 
-// The longest wait for a load or a window: the sanitizers and a busy machine slow both down.
-constexpr int waitMs = 20000;
-
 enum class Change { Searches, Sections, PagesAndAgent, Sheets, Alerts };
-// What gets shorter under the reader.
-enum class Shrink { ReadingPane, ReviewFinishes, ImportRefusal };
 
 EntryListView* indexColumn(MainWindow& window)
 {
@@ -353,76 +343,31 @@ private Q_SLOTS:
     void childrenAskedByIndex()
     {
         QFETCH(Shrink, shrink);
-        using namespace ShrinkingContentTools;
-        ViewFixture fixture;
-        DictionaryStore& store = fixture.direct();
-        const QString id = store.create(longEntry(u"a"_qs, u"熵"_qs), u"desktop"_qs).id;
-        AppModel& model = fixture.start();
-        if (shrink == Shrink::ReviewFinishes)
-            model.setSection(LibrarySection::review());
-        MainWindow window(model);
-        QVERIFY(ViewFixture::show(window, MainWindow::defaultSize));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(model) && model.selectedEntry(), waitMs);
-
-        QAbstractScrollArea* scroll = nullptr;
-        ImportView* sheet = nullptr;
-        switch (shrink) {
-        case Shrink::ReadingPane: {
-            EntryDetailView* pane = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((pane = shownChild<EntryDetailView>(&window)), waitMs);
-            scroll = pane->scrollArea();
-            break;
-        }
-        case Shrink::ReviewFinishes: {
-            ReviewCard* card = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((card = shownChild<ReviewCard>(&window)) && card->revealButton()->isVisible(), waitMs);
-            card->revealButton()->click();
-            scroll = shownChild<ReviewView>(&window)->findChild<QScrollArea*>();
-            break;
-        }
-        case Shrink::ImportRefusal:
-            model.setImportPresented(true);
-            QTRY_VERIFY_WITH_TIMEOUT((sheet = qobject_cast<ImportView*>(window.workspace()->sheets()->current())), waitMs);
-            QVERIFY(QTest::qWaitForWindowExposed(sheet));
-            QVERIFY(previewNotes(sheet, refusedNotes(60)));
-            scroll = sheet->issueArea();
-            break;
-        }
+        LongEntryWindow scene(shrink);
+        QVERIFY(scene.show());
+        QAbstractScrollArea* scroll = showLong(shrink, scene.window);
         QVERIFY(scroll);
-        QScrollBar* bar = scroll->verticalScrollBar();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->isVisible(), waitMs);
 
         const QString scrollPath = AtSpiReader::pathOf(QAccessible::queryAccessibleInterface(scroll));
         AtSpiReader reader(m_busAddress, scrollPath);
         QString error;
         QVERIFY2(reader.start(&error), qPrintable(error));
         const QList<AtSpiReader::Counted> counted = reader.countTree();
+        QVERIFY2(!counted.isEmpty(), "the walk through the tree did not finish in time");
         const auto area = std::find_if(counted.cbegin(), counted.cend(),
                                        [&](const AtSpiReader::Counted& object) { return object.path == scrollPath; });
         QVERIFY2(area != counted.cend(), "the walk never came to the scroll area");
         QCOMPARE(area->children, 2);
         AtSpiReader::IndexAnswers answers = reader.askByIndex(counted);
-        QCOMPARE(answers.answered, counted.size());
+        QCOMPARE(answers.countsNow.value(scrollPath, -1), 2);
         QCOMPARE(namedPastTheEnd(answers), QString());
 
-        switch (shrink) {
-        case Shrink::ReadingPane: {
-            const QString analogy = shortenAnalogy(store, id);
-            QTRY_VERIFY_WITH_TIMEOUT(model.selectedEntry()->content.analogy == analogy, waitMs);
-            break;
-        }
-        case Shrink::ReviewFinishes:
-            shownChild<ReviewCard>(&window)->ratingButton(2)->click();
-            QTRY_VERIFY_WITH_TIMEOUT(settled(model) && !model.selectedEntry(), waitMs);
-            break;
-        case Shrink::ImportRefusal:
-            QVERIFY(previewNotes(sheet, refusedNotes(1)));
-            break;
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), waitMs);
+        QVERIFY(shorten(shrink, scene.window, scene.fixture.direct()));
+        QTRY_VERIFY_WITH_TIMEOUT(!scroll->verticalScrollBar()->isVisible(), waitMs);
         QVERIFY(readRounds(reader, 3));
         answers = reader.askByIndex(counted);
-        QVERIFY(answers.answered > 0);
+        QCOMPARE(answers.countsNow.value(scrollPath, -1), 1);
         QCOMPARE(namedPastTheEnd(answers), QString());
         reader.stop();
         QCOMPARE(reader.timeouts(), quint64(0));

@@ -13,27 +13,49 @@ QHash<QString, Make>& makers()
     return table;
 }
 
+QHash<QString, Make>& derivedMakers()
+{
+    static QHash<QString, Make> table;
+    return table;
+}
+
+// Qt asks for each class of the widget in turn, most derived first.
 QAccessibleInterface* create(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
-    // Only for the most derived class: a subclass of ours without an interface of its own keeps Qt's.
-    if (className != QLatin1String(object->metaObject()->className()))
-        return nullptr;
-    const Make make = makers().value(className);
-    return make ? make(static_cast<QWidget*>(object)) : nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    // A class of `add` only as the most derived: a subclass of ours without an interface of its own
+    // keeps Qt's.
+    if (className == QLatin1String(object->metaObject()->className())) {
+        if (const Make make = makers().value(className))
+            return make(widget);
+    }
+    const Make make = derivedMakers().value(className);
+    return make ? make(widget) : nullptr;
 }
 
-}
-
-void add(const char* className, Make make)
+void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&create);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+}
+
+void add(const char* className, Make make)
+{
+    install();
     makers().insert(QString::fromLatin1(className), make);
+}
+
+void addForDerived(const char* className, Make make)
+{
+    install();
+    derivedMakers().insert(QString::fromLatin1(className), make);
 }
 
 PressableButton::PressableButton(QAbstractButton* button, QAccessible::Role role,

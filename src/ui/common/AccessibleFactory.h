@@ -16,6 +16,10 @@ using Make = QAccessibleInterface* (*)(QWidget* widget);
 // `metaObject()->className()` names it) through the interface `make` returns. Call it before the first
 // such widget is made: an interface already handed out stays in Qt's cache.
 void add(const char* className, Make make);
+// The same for widgets of `className` and of the classes derived from it, unless an interface answers
+// for a class between theirs and `className` first (Qt's for its item views and text edits, or one
+// added above).
+void addForDerived(const char* className, Make make);
 
 // A button of ours as screen readers see it: `role` (a tab, a radio button), pressed as it is clicked;
 // `addState` adds what the button shows of its state (selected, checked).

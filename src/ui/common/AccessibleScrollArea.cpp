@@ -1,5 +1,7 @@
 #include "ui/common/AccessibleScrollArea.h"
 
+#include "ui/common/AccessibleFactory.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QScrollBar>
@@ -61,13 +63,9 @@ private:
     }
 };
 
-// Asked for each class of the widget, most derived first: item views and text edits are answered by
-// Qt at their own class before the walk comes to these two.
-QAccessibleInterface* create(const QString& className, QObject* object)
+QAccessibleInterface* make(QWidget* widget)
 {
-    if (className != QLatin1String("QScrollArea") && className != QLatin1String("QAbstractScrollArea"))
-        return nullptr;
-    auto* area = qobject_cast<QAbstractScrollArea*>(object);
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
     return area ? new ScrollAreaAccessible(area) : nullptr;
 }
 
@@ -77,11 +75,10 @@ namespace AccessibleScrollArea {
 
 void install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&create);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // The two classes Qt answers with its scroll-area interface. Item views and text edits are answered
+    // at their own classes, before Qt's walk through a widget's classes comes to these.
+    AccessibleFactory::addForDerived("QScrollArea", &make);
+    AccessibleFactory::addForDerived("QAbstractScrollArea", &make);
 }
 
 }

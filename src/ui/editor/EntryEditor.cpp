@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "core/support/TextRules.h"
-#include "ui/common/AccessibleScrollArea.h"
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/MossButton.h"
 #include "ui/common/NoteEditor.h"
@@ -74,7 +73,6 @@ EntryEditor::EntryEditor(AppModel& model, std::optional<Entry> existing, QWidget
     auto* layout = stack(this, 0);
     layout->addWidget(header());
     layout->addWidget(new RuleLine);
-    AccessibleScrollArea::install();
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);

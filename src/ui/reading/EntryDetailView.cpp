@@ -1,7 +1,6 @@
 #include "ui/reading/EntryDetailView.h"
 
 #include "app/AppModel.h"
-#include "ui/common/AccessibleScrollArea.h"
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/RuleLine.h"
 #include "ui/common/ThinScrollBar.h"
@@ -82,7 +81,6 @@ EntryDetailView::EntryDetailView(AppModel& model, const Entry& entry, const QStr
     layout->addWidget(m_header);
     layout->addWidget(new RuleLine(this));
 
-    AccessibleScrollArea::install();
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

@@ -36,6 +36,7 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     m_layout = new QHBoxLayout(this);
     m_layout->setSpacing(spacing);
 
+    // Made in the order they are seen: screen readers read the bar's children in that order.
     m_enter = new QuietIconButton(QStringLiteral("book"),
                                   Commands::withShortcut(Commands::title(Commands::Id::ToggleReadingMode), Commands::Id::ToggleReadingMode), false, this);
     m_return = new TextButton(QStringLiteral("返回词库"), Fonts::system(12), Palette::Role::Secondary, this);
@@ -48,6 +49,7 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     // At its natural width; it gives way (cut with "…") rather than widen the bar.
     m_context = new OneLineText(Fonts::system(11), Palette::Role::Secondary, this);
     m_position = PlainText::label(QString(), Fonts::system(10), Palette::Role::Secondary, this);
+    QWidget* gap = flexibleSpace(8, this);
     m_previous = new QuietIconButton(QStringLiteral("chevron.up"),
                                      Commands::withShortcut(Commands::title(Commands::Id::SelectPrevious), Commands::Id::SelectPrevious), false, this);
     m_next = new QuietIconButton(QStringLiteral("chevron.down"),
@@ -70,7 +72,7 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     m_layout->addWidget(book);
     m_layout->addWidget(m_context);
     m_layout->addWidget(m_position);
-    m_layout->addWidget(flexibleSpace(8, this));
+    m_layout->addWidget(gap);
     m_layout->addWidget(m_previous);
     m_layout->addWidget(m_next);
     m_layout->addWidget(m_favorite);

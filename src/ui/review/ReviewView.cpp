@@ -2,7 +2,6 @@
 
 #include "app/AppModel.h"
 #include "ui/common/AccessibleHeading.h"
-#include "ui/common/AccessibleScrollArea.h"
 #include "ui/common/MossButton.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/SymbolLabel.h"
@@ -71,7 +70,6 @@ ReviewView::ReviewView(AppModel& model, QWidget* parent) : QWidget(parent), m_mo
     setAccessibleName(QStringLiteral("温故知新"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    AccessibleScrollArea::install();
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

@@ -25,7 +25,8 @@ MainWindow::MainWindow(AppModel& model, ShellViews views, QWidget* parent)
     setObjectName(QStringLiteral("library"));
     ThemeColors::applyWindowColors(this);
 
-    // Before the first scroll area of the window is made, whichever view makes it.
+    // Our interface for every scroll area of the window, its sheets and its settings window, before
+    // the first is made.
     AccessibleScrollArea::install();
     // The menu bar before the content among the window's children: screen readers read them in that
     // order, top to bottom as they are seen.

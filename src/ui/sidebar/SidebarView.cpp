@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int sidePadding = 18;
+// What the collection-order button does: its tooltip, and its accessible name before the order shown.
+const QString orderTitle = QStringLiteral("阅读集排序");
 
 QWidget* row(std::initializer_list<QWidget*> children, int spacing, std::initializer_list<int> stretchAfter = {})
 {
@@ -142,7 +144,7 @@ QWidget* SidebarView::makeCountRow()
     m_order->setIconSize(QSize(Symbols::boxForFont(10), Symbols::boxForFont(10)));
     m_order->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_order->setFocusPolicy(Qt::TabFocus);
-    PlainText::setToolTip(m_order, QStringLiteral("阅读集排序"));
+    PlainText::setToolTip(m_order, orderTitle);
     ThemeColors::bindForeground(m_order, Palette::Role::Accent);
     setPointingHand(m_order);
 
@@ -247,7 +249,7 @@ void SidebarView::showOrder()
     const CollectionOrder order = m_model.collectionOrder();
     m_order->setText(label(order));
     // Named by what it does and the order it shows, as the mastery filter is.
-    m_order->setAccessibleName(QStringLiteral("阅读集排序：") + label(order));
+    m_order->setAccessibleName(orderTitle + QStringLiteral("：") + label(order));
     for (QAction* action : m_order->menu()->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(order));
 }

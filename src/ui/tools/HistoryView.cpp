@@ -1,7 +1,6 @@
 #include "ui/tools/HistoryView.h"
 
 #include "app/AppModel.h"
-#include "ui/common/AccessibleScrollArea.h"
 #include "ui/common/PlainText.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RuleLine.h"
@@ -122,7 +121,6 @@ HistoryView::HistoryView(AppModel& model, QWidget* parent) : QDialog(parent), m_
     loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_body->addWidget(loading);
 
-    AccessibleScrollArea::install();
     auto* scroll = m_scroll = new QScrollArea(m_body);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAccessibleName(QStringLiteral("历史版本"));
