@@ -22,7 +22,6 @@ public:
     // Blank lines carry nothing, nor do thematic breaks ("---", "***", "_ _ _") outside code.
     static bool carriesText(const QString& line, CodeFence::Line kind);
 
-    bool isEmpty() const { return m_lines.isEmpty(); }
     void append(const QString& line, CodeFence::Line kind) { m_lines.append({line, kind}); }
     // What the entry takes from the lines appended since the last call; the lines are then dropped.
     Text take();
