@@ -9,6 +9,7 @@
 #include "core/store/DictionaryStore.h"
 #include "core/support/TextRules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,6 +27,27 @@ DictionaryStore::Options fixedClock()
     DictionaryStore::Options options;
     options.clock = [] { return now; };
     return options;
+}
+
+// The note fixtures of the tests, in name order, joined again and again until they make `bytes`.
+QString realNotes(qint64 bytes)
+{
+    const QDir folder(QStringLiteral(VARNOLY_NOTE_FIXTURES_DIR));
+    QString once;
+    for (const QString& name : folder.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+            std::exit(2);
+        }
+        once += QString::fromUtf8(file.readAll()) + u'\n';
+    }
+    const qint64 size = once.toUtf8().size();
+    QString text;
+    text.reserve(once.size() * (bytes / size + 1));
+    for (qint64 written = 0; written < bytes; written += size)
+        text += once;
+    return text;
 }
 
 QString copyOf(const QString& source, const QString& target)
@@ -320,6 +342,18 @@ void notes(const QString& workFolder, Harness::Table& table)
     const double ms = Harness::medianMs([&] { drafts = LibraryImport::parseMarkdown(text).entries.size(); }, 3, 5, 1);
     table.add({QStringLiteral("parseMarkdown 10 MB"), 0, ms, {}, {}, {},
                QStringLiteral("%1 drafts, %2 MB/s").arg(drafts).arg(10.0 / (ms / 1000), 0, 'f', 1)});
+
+    // Notes as people write them (tables, quotes, LaTeX, HTML, links, CRLF): the test fixtures, joined
+    // until they make 5 MB.
+    const QString joined = realNotes(5'000'000);
+    qsizetype read = 0;
+    const double realMs = Harness::medianMs([&] {
+        const NoteReading reading = LibraryImport::readMarkdown(joined);
+        read = reading.batch ? reading.batch->entries.size() : reading.refused.size();
+    }, 3, 9, 1);
+    const double megabytes = double(joined.toUtf8().size()) / 1'000'000;
+    table.add({QStringLiteral("readMarkdown 5 MB of real notes"), 0, realMs, {}, {}, {},
+               QStringLiteral("%1 entries, %2 MB/s").arg(read).arg(megabytes / (realMs / 1000), 0, 'f', 1)});
 }
 
 }
