@@ -7,7 +7,9 @@ set -euo pipefail
 # desktop-file-utils checks the installed desktop entry; qt6-translations-l10n puts Qt's own texts
 # (dialog buttons, context menus) in Chinese; dbus-daemon, dbus-bin (dbus-run-session) and at-spi2-core
 # (the accessibility bus and its registry) give the screen reader's test a session of its own.
-packages=(g++ cmake ninja-build ccache qt6-base-dev qt6-svg-dev libsqlite3-dev libicu-dev fonts-noto-cjk
+# libcmark-gfm-dev and libcmark-gfm-extensions-dev: CommonMark with tables, for reading notes.
+packages=(g++ cmake ninja-build ccache qt6-base-dev qt6-svg-dev libsqlite3-dev libicu-dev libcmark-gfm-dev
+  libcmark-gfm-extensions-dev fonts-noto-cjk
   xvfb xauth libxtst-dev desktop-file-utils qt6-translations-l10n dbus-daemon dbus-bin at-spi2-core "$@")
 
 missing=()

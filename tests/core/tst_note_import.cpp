@@ -3,6 +3,8 @@
 #include "core/io/LibraryImport.h"
 #include "core/model/LibraryError.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -169,7 +171,7 @@ private slots:
         QTest::newRow("numbered titles turn headings into categories")
             << u"## 经济学  \n1. **机会成本**\n放弃的最好选项\n### `计算机`\n丢失的文字\n2、 **缓存**\n近处的副本"_qs
             << QStringList{u"机会成本||经济学|放弃的最好选项|放弃的最好选项"_qs,
-                           u"缓存||`计算机`|近处的副本|近处的副本"_qs}
+                           u"缓存||计算机|近处的副本|近处的副本"_qs}
             << imported;
         QTest::newRow("five number signs, no space, indented heading are body lines")
             << u"## 熵\n乱\n##### 词\n##词\n   ## 词"_qs
@@ -195,8 +197,8 @@ private slots:
             << u"## A（B）C\n解释"_qs << QStringList{u"A（B）C||未分类|解释|解释"_qs} << imported;
         QTest::newRow("unclosed parenthesis")
             << u"## 熵（Entropy\n解释"_qs << QStringList{u"熵（Entropy||未分类|解释|解释"_qs} << imported;
-        QTest::newRow("inner asterisks stay in titles")
-            << u"1. **A** 与 **B**\n解释"_qs << QStringList{u"A** 与 **B||未分类|解释|解释"_qs} << imported;
+        QTest::newRow("a numbered title is the plain text after its number")
+            << u"1. **A** 与 **B**\n解释"_qs << QStringList{u"A 与 B||未分类|解释|解释"_qs} << imported;
         QTest::newRow("CR LF")
             << u"## 熵\r\n第一行\r\n第二行\r\n"_qs << QStringList{u"熵||未分类|第一行|第一行\n第二行"_qs} << imported;
         QTest::newRow("every line break splits")
@@ -260,7 +262,7 @@ private slots:
             << u"```\n## 乙\n```\n## 甲\n说明"_qs << QStringList{u"甲||未分类|说明|说明"_qs} << imported;
         QTest::newRow("backticks in the info string make no fence")
             << u"## 甲\n```js```\n## 乙\n解释"_qs
-            << QStringList{u"甲||未分类|```js```|```js```"_qs, u"乙||未分类|解释|解释"_qs} << imported;
+            << QStringList{u"甲||未分类|js|```js```"_qs, u"乙||未分类|解释|解释"_qs} << imported;
     }
 
     void codeBlocks() { markdownLines(); }
@@ -367,7 +369,7 @@ private slots:
             << u"## 冰点\n-1℃ 以下水会结冰"_qs << QStringList{u"冰点||未分类|-1℃ 以下水会结冰|-1℃ 以下水会结冰"_qs}
             << QString() << QString();
         QTest::newRow("an asterisk of emphasis is no marker")
-            << u"## 熵\n*注意*：别和焓混淆"_qs << QStringList{u"熵||未分类|*注意*：别和焓混淆|*注意*：别和焓混淆"_qs}
+            << u"## 熵\n*注意*：别和焓混淆"_qs << QStringList{u"熵||未分类|注意：别和焓混淆|*注意*：别和焓混淆"_qs}
             << QString() << QString();
         QTest::newRow("a marker at the end of its line")
             << u"## 熵\n*\n乱"_qs << QStringList{u"熵||未分类|乱|乱"_qs} << QString() << QString();
@@ -380,9 +382,9 @@ private slots:
         QTest::newRow("bold category with closing number signs")
             << u"## **经济学** ##\n1. **机会成本**\n放弃的最好选项"_qs
             << QStringList{u"机会成本||经济学|放弃的最好选项|放弃的最好选项"_qs} << QString() << QString();
-        QTest::newRow("emphasis that does not wrap the whole title stays")
+        QTest::newRow("emphasis anywhere in a title goes, a run between white space stays")
             << u"## **A** 与 **B**\n一\n## __init__\n二\n## C#\n三\n## ** 熵 **\n四"_qs
-            << QStringList{u"**A** 与 **B**||未分类|一|一"_qs, u"__init__||未分类|二|二"_qs, u"C#||未分类|三|三"_qs,
+            << QStringList{u"A 与 B||未分类|一|一"_qs, u"init||未分类|二|二"_qs, u"C#||未分类|三|三"_qs,
                            u"** 熵 **||未分类|四|四"_qs}
             << QString() << QString();
 
@@ -396,7 +398,7 @@ private slots:
         // Asterisks that are not emphasis stay: in code, in arithmetic, without a partner on their line.
         QTest::newRow("inline code and arithmetic keep their asterisks")
             << u"## 可变参数\n`def f(*args, **kwargs)` 收集关键字参数，`2**10` 等于 1024。"_qs
-            << QStringList{u"可变参数||未分类|`def f(*args, **kwargs)` 收集关键字参数，`2**10` 等于 1024。|"
+            << QStringList{u"可变参数||未分类|def f(*args, **kwargs) 收集关键字参数，2**10 等于 1024。|"
                            u"`def f(*args, **kwargs)` 收集关键字参数，`2**10` 等于 1024。"_qs}
             << QString() << QString();
         QTest::newRow("asterisks without a partner on their line stay")
@@ -409,7 +411,7 @@ private slots:
             << QString();
         QTest::newRow("paired emphasis and the label go, also around code")
             << u"## 熵\n**大白话**：系统**有多乱**，**`S`** 是它的符号\n***熵增***不可逆，`**kw` 不是强调，**a **b** c**"_qs
-            << QStringList{u"熵||未分类|系统有多乱，`S` 是它的符号|系统有多乱，`S` 是它的符号\n*熵增*不可逆，`**kw` 不是强调，a b c"_qs}
+            << QStringList{u"熵||未分类|系统有多乱，S 是它的符号|系统有多乱，`S` 是它的符号\n*熵增*不可逆，`**kw` 不是强调，a b c"_qs}
             << QString() << QString();
 
         // Titles as people write them: the title they read as, an English name in parentheses, and a
@@ -477,7 +479,7 @@ private slots:
             << u"## 熵\n- ![图](a.png)\n- 系统有多乱\n- ![图](b.png)"_qs
             << QStringList{u"熵||未分类|系统有多乱|![图](a.png)\n- 系统有多乱\n- ![图](b.png)"_qs} << QString() << QString();
         QTest::newRow("an image that is not alone is text")
-            << u"## 熵\n见 ![图](s.png)。"_qs << QStringList{u"熵||未分类|见 ![图](s.png)。|见 ![图](s.png)。"_qs} << QString()
+            << u"## 熵\n见 ![图](s.png)。"_qs << QStringList{u"熵||未分类|见 图。|见 ![图](s.png)。"_qs} << QString()
             << QString();
     }
 
@@ -500,6 +502,155 @@ private slots:
         }
         QCOMPARE(parsed, entries);
         QCOMPARE(reading.unreadNote(), unread);
+    }
+
+    // Titles and summaries are the plain text of their inline Markdown, as a CommonMark reader reads it.
+    void plainTitlesAndSummaries_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("entries");  // "title|english|summary[|sourceURL]"
+
+        // Titles.
+        QTest::newRow("bold inside a heading")
+            << u"## 02 | **自己动手，实现** C++ 的智能指针\n解释"_qs << QStringList{u"02 | 自己动手，实现 C++ 的智能指针||解释"_qs};
+        QTest::newRow("emphasis of every form")
+            << u"## *熵* 与 __焓__ 与 _功_ 与 ***能***\n解释"_qs << QStringList{u"熵 与 焓 与 功 与 能||解释"_qs};
+        QTest::newRow("bold beside CJK punctuation")
+            << u"## **熵（Entropy）**的定义\n一\n## 这是**“重点”**吧\n二"_qs
+            << QStringList{u"熵（Entropy）的定义||一"_qs, u"这是“重点”吧||二"_qs};
+        QTest::newRow("code spans, images, entities, escapes and inline HTML")
+            << u"## `std::move` 与 `std::forward`\n一\n## ![图标](i.png) 熵\n二\n## A &amp; B \\*C\\* &#x71B5;\n三\n"
+               u"## <span style=\"color:red\">熵</span>（Entropy）<br/>\n四"_qs
+            << QStringList{u"std::move 与 std::forward||一"_qs, u"图标 熵||二"_qs, u"A & B *C* 熵||三"_qs, u"熵|Entropy|四"_qs};
+        QTest::newRow("headings that look like other blocks")
+            << u"## 1. 概述\n一\n## > 引用\n二\n## - 列表\n三\n## [1]: 定义\n四"_qs
+            << QStringList{u"1. 概述||一"_qs, u"> 引用||二"_qs, u"- 列表||三"_qs, u"[1]: 定义||四"_qs};
+        QTest::newRow("a numbered title in a heading, after its number")
+            << u"### 3. **A** 与 **B（C）**\n解释"_qs << QStringList{u"A 与 B|C|解释"_qs};
+
+        // English names: a bracketed end of Latin letters, without Han, kana or Hangul.
+        QTest::newRow("bracketed ends that name no English name")
+            << u"## 第二章 消费与要求（消费者角度）\n一\n## packet 交换机的时延（路由器的）\n二\n## 甲 (乙) (丙)\n三\n"
+               u"## 组合（かな）\n四\n## 연산 (한글)\n五\n## 版本（2.0）\n六"_qs
+            << QStringList{u"第二章 消费与要求（消费者角度）||一"_qs, u"packet 交换机的时延（路由器的）||二"_qs,
+                           u"甲 (乙) (丙)||三"_qs, u"组合（かな）||四"_qs, u"연산 (한글)||五"_qs, u"版本（2.0）||六"_qs};
+        QTest::newRow("English names")
+            << u"## 熵（Entropy）\n一\n## 量子隧穿 (quantum tunneling)\n二\n## 边际效用（MU）\n三\n## 心流 (*Flow*)\n四"_qs
+            << QStringList{u"熵|Entropy|一"_qs, u"量子隧穿|quantum tunneling|二"_qs, u"边际效用|MU|三"_qs, u"心流|Flow|四"_qs};
+
+        // Summaries: the first line that holds text.
+        QTest::newRow("a block quote gives its text")
+            << u"## 经济学\n> \"Economics is the study of choice.\"\n> —— 曼昆"_qs
+            << QStringList{u"经济学||\"Economics is the study of choice.\""_qs};
+        QTest::newRow("ordered lists lose their numbers")
+            << u"## 握手\n1.  client 发送 syn\n2.  server 回复 ack\n## 步骤\n3) 第三步"_qs
+            << QStringList{u"握手||client 发送 syn"_qs, u"步骤||第三步"_qs};
+        QTest::newRow("a link gives its text")
+            << u"## 内在动机\n[自我决定理论（Self-Determination Theory）](Self-Determination-Theory.md)"_qs
+            << QStringList{u"内在动机||自我决定理论（Self-Determination Theory）"_qs};
+        QTest::newRow("tables are passed")
+            << u"## 复杂度\n| 操作 | 平均情况 | 最坏情况 | 说明 |\n|---|---|---|---|\n| 查找 | O(1) | O(n) | 冲突 |\n\n"
+               u"哈希表平均是常数时间。"_qs
+            << QStringList{u"复杂度||哈希表平均是常数时间。"_qs};
+        QTest::newRow("HTML comments and tags are passed, the text between tags kept")
+            << u"## 附录\n<a id=\"Appendix_1\">附录一锚点</a>\n## 互联网\n互联网是网络的网络。<!--2015-11-05-->\n"
+               u"## 时延\n<!-- 2015-11-05 -->\n<div align=\"center\">\n\n<br/>\n\n四种时延。\n"
+               u"## 自我效能\n<details>\n<summary>班杜拉的定义</summary>\n\n信念。\n</details>"_qs
+            << QStringList{u"附录||附录一锚点"_qs, u"互联网||互联网是网络的网络。"_qs, u"时延||四种时延。"_qs,
+                           u"自我效能||班杜拉的定义"_qs};
+        QTest::newRow("link reference definitions are passed")
+            << u"## 套接字\n[1]:https://blog.csdn.net/example/article/details/1\n[2]: https://example.org \"文档\"\n"
+               u"套接字是应用层与传输层之间的接口。"_qs
+            << QStringList{u"套接字||套接字是应用层与传输层之间的接口。"_qs};
+        QTest::newRow("entities and escapes")
+            << u"## 网址\n建立 TCP 连接 =&gt; 发送 HTTP 请求\n## 网络\n1.PTP\\(点对点\\)"_qs
+            << QStringList{u"网址||建立 TCP 连接 => 发送 HTTP 请求"_qs, u"网络||1.PTP(点对点)"_qs};
+        QTest::newRow("emphasis and task boxes")
+            << u"## 认知失调\n*A Theory of Cognitive Dissonance*\n## 通货膨胀\n_More content to study_\n"
+               u"## 心流\n- [ ] 挑战与技能相匹配"_qs
+            << QStringList{u"认知失调||A Theory of Cognitive Dissonance"_qs, u"通货膨胀||More content to study"_qs,
+                           u"心流||挑战与技能相匹配"_qs};
+        QTest::newRow("invisible characters before the text")
+            << u"## 隧穿\n\u200B\t势垒贯穿是一维散射问题\n## 波函数\n\uFEFF波函数描述量子态\n## 方程\n\u2060\u200B \n\u2060 描述演化"_qs
+            << QStringList{u"隧穿||势垒贯穿是一维散射问题"_qs, u"波函数||波函数描述量子态"_qs, u"方程||描述演化"_qs};
+        QTest::newRow("lines indented as the list item of a numbered title")
+            << u"1. **熵**\n    - **大白话**：系统有多乱\n    - 越乱越难复原\n---\n2. **焓**\n\t热含量。"_qs
+            << QStringList{u"熵||系统有多乱"_qs, u"焓||热含量。"_qs};
+
+        // Bodies without a line of text.
+        QTest::newRow("a table alone gives its first row")
+            << u"## 复杂度速查\n|  | 查找 | *插入* |\n|---|---|---|\n| 数组 | O(n) | O(1) |"_qs
+            << QStringList{u"复杂度速查||查找 / 插入"_qs};
+        QTest::newRow("images alone give the first one's alt text or address")
+            << u"## 泡利\n![泡利不相容原理](pauli.png)\n## 环\n![](images/ring.png)\n![环](ring2.png)"_qs
+            << QStringList{u"泡利||泡利不相容原理"_qs, u"环||images/ring.png"_qs};
+        QTest::newRow("code first, then a table")
+            << u"## 安装\n```\n\npip install torch\n```\n| 包 |\n|---|\n| torch |"_qs
+            << QStringList{u"安装||pip install torch"_qs};
+    }
+
+    void plainTitlesAndSummaries()
+    {
+        QFETCH(QString, note);
+        QFETCH(QStringList, entries);
+        const ImportBatch batch = LibraryImport::parseMarkdown(note);
+        QStringList parsed;
+        for (const EntryDraft& draft : batch.entries) {
+            QStringList fields{draft.title, draft.english, draft.summary};
+            if (!draft.sourceURL.isEmpty())
+                fields.append(draft.sourceURL);
+            parsed.append(fields.join(QLatin1Char('|')));
+        }
+        QCOMPARE(parsed, entries);
+    }
+
+    // Blank lines stay inside fenced code, in the explanation and the excerpt; outside it they go.
+    void codeKeepsItsBlankLines()
+    {
+        const ImportBatch batch = LibraryImport::parseMarkdown(
+            u"## 探测\n**说明**\n\n```python\ndef probe(table, key):\n    i = 0\n\n    return i\n\n\ndef insert(table, key):\n"
+            u"    pass\n```\n\n后记\n## 未闭合\n解释\n~~~\nx = 1\n\ny = 2\n\n\n"_qs);
+        const QString code = u"```python\ndef probe(table, key):\n    i = 0\n\n    return i\n\n\ndef insert(table, key):\n    pass\n```"_qs;
+        QCOMPARE(batch.entries[0].sourceExcerpt, u"**说明**\n"_qs + code + u"\n后记"_qs);
+        QCOMPARE(batch.entries[0].analogy, u"说明\n"_qs + code + u"\n后记"_qs);
+        QCOMPARE(batch.entries[0].summary, u"说明"_qs);
+        QCOMPARE(batch.entries[1].analogy, u"解释\n~~~\nx = 1\n\ny = 2"_qs);
+    }
+
+    // Note files shaped as people write them (front matter, CRLF, tables, quotes, LaTeX, HTML, links,
+    // emoji): every entry is read, and no title or summary shows markup.
+    void noteFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qsizetype>("entries");
+        QTest::newRow("networking, CR LF") << u"networking.md"_qs << qsizetype(8);
+        QTest::newRow("economics, front matter") << u"economics.md"_qs << qsizetype(9);
+        QTest::newRow("hash tables") << u"hash-tables.md"_qs << qsizetype(8);
+        QTest::newRow("quantum mechanics") << u"quantum.md"_qs << qsizetype(6);
+        QTest::newRow("modern C++") << u"cpp.md"_qs << qsizetype(7);
+        QTest::newRow("psychology") << u"psychology.md"_qs << qsizetype(8);
+        QTest::newRow("statistics, English") << u"statistics.md"_qs << qsizetype(7);
+    }
+
+    void noteFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(qsizetype, entries);
+        QFile notes(QStringLiteral(VARNOLY_TEST_DATA_DIR "/notes/") + file);
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        const NoteReading reading = LibraryImport::readMarkdown(QString::fromUtf8(notes.readAll()));
+        QCOMPARE(reading.refusalMessage(), QString());
+        QCOMPARE(reading.batch->entries.size(), entries);
+        // Emphasis, links, tags, entities, list and quote markers, table rows, wiki links, heading ids.
+        static const QRegularExpression markup(
+            QStringLiteral("\\*\\*|__|`|\\]\\(|<[a-zA-Z/!]|&[a-zA-Z]+;|\\[\\[|\\{#|^[>|]|^\\s*(?:[-*+]|\\d+[.)])\\s|"
+                           "^[\\x{200B}\\x{2060}\\x{FEFF}]"));
+        static const QRegularExpression han(QStringLiteral("\\p{Han}"), QRegularExpression::UseUnicodePropertiesOption);
+        for (const EntryDraft& draft : reading.batch->entries) {
+            QVERIFY2(!markup.match(draft.title).hasMatch(), qPrintable(draft.title));
+            QVERIFY2(!markup.match(draft.summary).hasMatch(), qPrintable(draft.title + u": "_qs + draft.summary));
+            QVERIFY2(!han.match(draft.english).hasMatch(), qPrintable(draft.title + u": "_qs + draft.english));
+        }
     }
 
     // Every refused entry can be listed: a line that names only some is followed by one that lists

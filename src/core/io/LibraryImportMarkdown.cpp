@@ -59,6 +59,36 @@ QString headingText(const QString& captured)
     return text;
 }
 
+// A numbered title is all that follows its number: the bold that holds it, white space inside the bold
+// aside ("1. **\u3000熵 **"); nothing when the bold holds nothing else.
+QString afterNumber(const QRegularExpressionMatch& numbered)
+{
+    const QString inner = TextRules::trimmedWhiteSpace(numbered.captured(1));
+    return inner.isEmpty() ? QString() : QStringLiteral("**") + inner + QStringLiteral("**");
+}
+
+// Only Latin letters make an English name: "熵（Entropy）" and "边际效用（MU）" name one,
+// "第二章 消费与要求（消费者角度）" and "甲 (乙) (丙)" are titles as a whole.
+bool isEnglishName(const QString& text)
+{
+    bool latin = false;
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::script(c)) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Hangul:
+            return false;
+        case QChar::Script_Latin:
+            latin = latin || QChar::isLetter(c);
+            break;
+        default:
+            break;
+        }
+    }
+    return latin;
+}
+
 // An entry read so far, with the line its title stands on: an entry without a title is named by it.
 struct ReadEntry {
     EntryDraft draft;
@@ -87,7 +117,7 @@ public:
             }
             const QRegularExpressionMatch title = m_patterns.numberedTitle.match(line.text);
             if (title.hasMatch()) {
-                openEntry(title.captured(1), line);
+                openEntry(afterNumber(title), line);
                 continue;
             }
             const QRegularExpressionMatch heading = m_patterns.heading.match(line.text);
@@ -99,7 +129,7 @@ public:
             // A heading that holds a numbered bold title is that title, whichever the style.
             const QRegularExpressionMatch numberedHeading = m_patterns.numberedTitle.match(headingTitle);
             if (numberedHeading.hasMatch()) {
-                openEntry(numberedHeading.captured(1), line);
+                openEntry(afterNumber(numberedHeading), line);
             } else if (numbered) {
                 finish();
                 closeCategory();
@@ -152,20 +182,18 @@ private:
         m_titleSeen = true;
     }
 
-    // Backticks go; the name before an English name in parentheses may be wrapped in asterisks too.
+    // The plain text of the title; a bracketed end is its English name.
     EntryDraft draftFromTitle(const QString& rawTitle) const
     {
-        QString written = rawTitle;
-        written.remove(QLatin1Char('`'));
-        const NoteTitleReader::Title title = m_titles.read(written);
+        const NoteTitleReader::Title title = m_titles.read(rawTitle);
 
         EntryDraft draft;
         draft.category = m_category;
         draft.kind = EntryKind::Concept;
         draft.sourceURL = title.webLink;
         const QRegularExpressionMatch match = m_patterns.titleSplit.match(title.text);
-        if (match.hasMatch() && match.hasCaptured(1) && match.hasCaptured(2)) {
-            draft.title = NoteTitleReader::unwrapped(TextRules::trimmedWhiteSpace(match.captured(1)));
+        if (match.hasMatch() && match.hasCaptured(1) && match.hasCaptured(2) && isEnglishName(match.captured(2))) {
+            draft.title = TextRules::trimmedWhiteSpace(match.captured(1));
             draft.english = match.captured(2);
         } else {
             draft.title = title.text;

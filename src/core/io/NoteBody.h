@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/io/CodeFence.h"
+#include "core/io/NoteSummary.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -8,15 +9,15 @@
 
 // The lines under a title of Markdown notes, and what its entry takes from them: the excerpt as
 // written, the explanation with its markup of emphasis cleaned away, and a one-line summary that is
-// text, not markup. Code (inline or fenced) is kept as written.
+// text, not markup. Code (inline or fenced) is kept as written, fenced code with its blank lines.
 class NoteBody {
 public:
     NoteBody();
 
     struct Text {
-        QString excerpt;      // the lines that carry text, trimmed as a whole
+        QString excerpt;      // the lines that carry text, and every line of code, trimmed as a whole
         QString explanation;  // the excerpt without its first list marker, label and paired emphasis
-        QString summary;      // the first line of the explanation that is text
+        QString summary;      // the plain text of the first line of the body that holds text
     };
 
     // Blank lines carry nothing, nor do thematic breaks ("---", "***", "_ _ _") outside code.
@@ -32,12 +33,7 @@ private:
         CodeFence::Line kind;
     };
 
-    // A line outside code without the "**大白话**：" label and without the "**" that pair up as
-    // emphasis; inline code keeps its asterisks.
-    static QString withoutEmphasis(const QString& line);
-    QString summaryOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const;
-
     QList<Line> m_lines;
     const QRegularExpression m_listMarker;
-    const QRegularExpression m_imagesAlone;
+    const NoteSummary m_summary;
 };

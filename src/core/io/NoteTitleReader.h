@@ -4,10 +4,11 @@
 #include <QString>
 
 // How a title of Markdown notes reads (an entry's title, a category heading, the collection title):
-// without the markup around it. A trailing heading id ("{#free-energy}") and empty anchor elements
-// ("<a name=\"e\"></a>") go, a wiki link ("[[负反馈]]", "[[页面|显示]]") and a link ("[边际效用](…)")
-// read as the text they show, and asterisks that wrap the whole title go ("**熵**", "***熵***").
-// Asterisks inside it stay ("**A** 与 **B**"), and so do underscores ("__init__" is a name).
+// the plain text of its inline Markdown. Emphasis of every form, code spans, links, images (their alt
+// text), entities, backslash escapes and HTML tags are read as CommonMark reads them; bold that
+// CommonMark leaves as written beside punctuation ("**熵（Entropy）**的定义") goes too. A wiki link
+// ("[[负反馈]]", "[[页面|显示]]") reads as the text it shows, a trailing heading id ("{#free-energy}")
+// and every backtick go.
 class NoteTitleReader {
 public:
     NoteTitleReader();
@@ -18,13 +19,7 @@ public:
     };
 
     Title read(const QString& written) const;
-    // `text` without asterisks (one to three) that wrap all of it; a text that starts or ends inside
-    // them with white space, or holds another asterisk, stays as it is.
-    static QString unwrapped(const QString& text);
 
 private:
     const QRegularExpression m_headingID;
-    const QRegularExpression m_emptyAnchor;
-    const QRegularExpression m_wikiLink;
-    const QRegularExpression m_link;
 };

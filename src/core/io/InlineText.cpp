@@ -1,0 +1,109 @@
+#include "core/io/InlineText.h"
+
+#include "core/io/CommonMarkTree.h"
+#include "core/model/EntryDraft.h"
+#include "core/support/TextRules.h"
+
+namespace {
+
+QString literalOf(cmark_node* node)
+{
+    const char* literal = cmark_node_get_literal(node);
+    return literal ? QString::fromUtf8(literal) : QString();
+}
+
+bool isInvisible(char16_t c)
+{
+    return c == 0x200B || c == 0x2060 || c == 0xFEFF;
+}
+
+// A paragraph's text may start with any of these without changing what it means, and CommonMark
+// counts it as white space beside a delimiter run, so emphasis at the start still opens.
+constexpr char16_t paragraphStart = 0x00A0;
+
+}
+
+InlineText InlineText::of(cmark_node* block)
+{
+    InlineText read;
+    read.lines.append(Line{});
+    // Inside an image everything is its alt text: `image` is the image being read, null outside.
+    cmark_node* image = nullptr;
+    QString alt;
+    CommonMarkWalk walk(block);
+    walk.next();  // the block itself
+    while (walk.next() && walk.node() != block) {
+        cmark_node* node = walk.node();
+        Line& line = read.lines.last();
+        const auto append = [&](const QString& text) {
+            if (image) {
+                alt += text;
+            } else {
+                line.text += text;
+                line.outsideImages += text;
+            }
+        };
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+            append(literalOf(node));
+            break;
+        case CMARK_NODE_SOFTBREAK:
+        case CMARK_NODE_LINEBREAK:
+            if (image)
+                alt += u' ';
+            else
+                read.lines.append(Line{});
+            break;
+        case CMARK_NODE_LINK:
+            if (walk.entering() && read.webLink.isEmpty()) {
+                const QString target = QString::fromUtf8(cmark_node_get_url(node));
+                if (EntryDraft::isWebLink(target))
+                    read.webLink = target;
+            }
+            break;
+        case CMARK_NODE_IMAGE:
+            if (walk.entering() && !image) {
+                image = node;
+                alt.clear();
+            } else if (!walk.entering() && node == image) {
+                image = nullptr;
+                line.text += alt;
+                if (line.firstImage.isEmpty())
+                    line.firstImage = alt.isEmpty() ? QString::fromUtf8(cmark_node_get_url(node)) : alt;
+            }
+            break;
+        default:
+            // Emphasis gives its children; inline HTML and anything else gives nothing.
+            break;
+        }
+    }
+    return read;
+}
+
+InlineText InlineText::ofLine(const QString& markdown)
+{
+    const CommonMarkTree tree((QString(paragraphStart) + markdown).toUtf8());
+    cmark_node* paragraph = cmark_node_first_child(tree.root());
+    if (!paragraph)
+        return {};
+    InlineText read = of(paragraph);
+    QString& first = read.lines.first().text;
+    if (first.startsWith(paragraphStart)) {
+        first.remove(0, 1);
+        read.lines.first().outsideImages.remove(0, 1);
+    }
+    return read;
+}
+
+QString InlineText::trimmedVisible(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return isInvisible(c.unicode()) || TextRules::isWhiteSpace(c.unicode()); };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}

@@ -1,0 +1,175 @@
+#include "core/io/NoteSummary.h"
+
+#include "core/io/BoldPairs.h"
+#include "core/io/CommonMarkTree.h"
+#include "core/io/InlineText.h"
+#include "core/io/NoteBody.h"
+#include "core/io/NotePattern.h"
+#include "core/io/WikiLinks.h"
+#include "core/support/TextRules.h"
+
+#include <limits>
+
+namespace {
+
+const QStringList labels{QStringLiteral("**大白话**："), QStringLiteral("**大白话**:")};
+
+// Columns of the spaces and tabs `line` begins with: a tab advances to the next multiple of four.
+qsizetype indentOf(const QString& line)
+{
+    qsizetype columns = 0;
+    for (const QChar c : line) {
+        if (c == u' ')
+            ++columns;
+        else if (c == u'\t')
+            columns += 4 - columns % 4;
+        else
+            break;
+    }
+    return columns;
+}
+
+// `line` with `columns` columns of its indentation taken away (all of it when it has fewer).
+QString dedented(const QString& line, qsizetype columns)
+{
+    qsizetype taken = 0;
+    qsizetype i = 0;
+    while (i < line.size() && taken < columns && (line.at(i) == u' ' || line.at(i) == u'\t')) {
+        taken += line.at(i) == u'\t' ? 4 - taken % 4 : 1;
+        ++i;
+    }
+    // A tab that went past the columns leaves the rest of its width as spaces.
+    return QString(qMax<qsizetype>(0, taken - columns), u' ') + line.mid(i);
+}
+
+// The lines as one Markdown text, without the indentation its lines of text share: the lines under a
+// numbered title are often indented as its list item's, which would make them code on their own.
+// Fences, code and thematic breaks do not count.
+QByteArray markdownOf(const QStringList& lines, const QList<CodeFence::Line>& kinds)
+{
+    QStringList prepared;
+    prepared.reserve(lines.size());
+    qsizetype common = std::numeric_limits<qsizetype>::max();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (kinds[i] != CodeFence::Line::Text) {
+            prepared.append(lines[i]);
+            continue;
+        }
+        prepared.append(BoldPairs::removed(WikiLinks::shown(lines[i]), labels));
+        if (NoteBody::carriesText(prepared.last(), kinds[i]))
+            common = qMin(common, indentOf(prepared.last()));
+    }
+    if (common > 0 && common != std::numeric_limits<qsizetype>::max()) {
+        for (QString& line : prepared)
+            line = dedented(line, common);
+    }
+    return prepared.join(QLatin1Char('\n')).toUtf8();
+}
+
+QString firstCodeLine(cmark_node* block)
+{
+    const QString code = QString::fromUtf8(cmark_node_get_literal(block));
+    for (const QString& line : code.split(QLatin1Char('\n'))) {
+        const QString text = InlineText::trimmedVisible(line);
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// The cells of a table's first row as text, joined by " / ".
+QString firstRow(cmark_node* table)
+{
+    QStringList cells;
+    cmark_node* row = cmark_node_first_child(table);
+    for (cmark_node* cell = row ? cmark_node_first_child(row) : nullptr; cell; cell = cmark_node_next(cell)) {
+        QStringList texts;
+        for (const InlineText::Line& line : InlineText::of(cell).lines)
+            texts.append(line.text);
+        const QString text = InlineText::trimmedVisible(texts.join(QLatin1Char(' ')));
+        if (!text.isEmpty())
+            cells.append(text);
+    }
+    return cells.join(QStringLiteral(" / "));
+}
+
+// HTML blocks that hold no text to read: comments, declarations, processing instructions, and the
+// elements whose content is code or styles.
+bool holdsNoText(const QString& html)
+{
+    const QString start = TextRules::trimmedWhiteSpace(html).left(10).toLower();
+    for (const char* opening : {"<!", "<?", "<script", "<style", "<pre", "<textarea"}) {
+        if (start.startsWith(QLatin1String(opening)))
+            return true;
+    }
+    return false;
+}
+
+}
+
+NoteSummary::NoteSummary()
+    // Images alone, each perhaps inside a link, with balanced parentheses in their targets (also
+    // targets with spaces, which CommonMark does not read as images); or an HTML image element.
+    : m_imagesAlone(notePattern(QStringLiteral(
+          "^\\s*(?:(?:!\\[[^\\[\\]]*\\](?:\\((?:[^()]|\\([^()]*\\))*\\)|\\[[^\\[\\]]*\\])"
+          "|\\[\\s*!\\[[^\\[\\]]*\\]\\((?:[^()]|\\([^()]*\\))*\\)\\s*\\]\\((?:[^()]|\\([^()]*\\))*\\)"
+          "|<[iI][mM][gG]\\s[^<>]*>)\\s*)+$")))
+{
+}
+
+bool NoteSummary::holdsText(const QString& outsideImages) const
+{
+    return !InlineText::trimmedVisible(outsideImages).isEmpty() && !m_imagesAlone.match(outsideImages).hasMatch();
+}
+
+QString NoteSummary::of(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
+{
+    const CommonMarkTree tree(markdownOf(lines, kinds));
+    QString fallback;
+    CommonMarkWalk walk(tree.root());
+    while (walk.next()) {
+        if (!walk.entering())
+            continue;
+        cmark_node* node = walk.node();
+        if (CommonMarkTree::isTable(node)) {
+            walk.skipChildren();
+            if (fallback.isEmpty())
+                fallback = firstRow(node);
+            continue;
+        }
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_PARAGRAPH:
+        case CMARK_NODE_HEADING:
+            walk.skipChildren();
+            for (const InlineText::Line& line : InlineText::of(node).lines) {
+                if (holdsText(line.outsideImages))
+                    return InlineText::trimmedVisible(line.text);
+                if (fallback.isEmpty())
+                    fallback = InlineText::trimmedVisible(line.firstImage);
+            }
+            break;
+        case CMARK_NODE_CODE_BLOCK:
+            walk.skipChildren();
+            if (fallback.isEmpty())
+                fallback = firstCodeLine(node);
+            break;
+        case CMARK_NODE_HTML_BLOCK: {
+            walk.skipChildren();
+            const QString html = QString::fromUtf8(cmark_node_get_literal(node));
+            if (holdsNoText(html))
+                break;
+            for (const QString& written : html.split(QLatin1Char('\n'))) {
+                const InlineText::Line line = InlineText::ofLine(written).lines.value(0);
+                if (holdsText(line.outsideImages))
+                    return InlineText::trimmedVisible(line.text);
+            }
+            break;
+        }
+        default:
+            // The document, block quotes, lists and their items hold blocks to read; a thematic break
+            // holds nothing.
+            break;
+        }
+    }
+    return fallback;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Wiki links of Markdown notes: "[[负反馈]]" reads as 负反馈, "[[页面|显示]]" as 显示.
+namespace WikiLinks {
+
+// `text` with every wiki link replaced by the text it shows.
+QString shown(const QString& text);
+
+}
