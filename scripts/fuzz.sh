@@ -55,6 +55,7 @@ for file in "$fixtures"/*; do
 done
 for file in "$fixtures"/notes*.json "$seed_file"; do add note_json "$file"; done
 add note_markdown "$fixtures/notes.md"
+for file in "$root"/tests/data/notes/*.md; do add note_markdown "$file"; done
 split_json entry_json '.entries[]' "$fixtures"/backup.json "$fixtures"/tricky-strings.json "$fixtures"/reordered.json
 split_json entry_draft_json '.entries[].content' "$fixtures"/backup.json "$fixtures"/tricky-strings.json
 split_json entry_draft_json '.[]' "$fixtures"/notes-array.json

@@ -83,6 +83,15 @@ InlineText InlineText::of(cmark_node* block)
 
 InlineText InlineText::ofLine(const QString& markdown)
 {
+    if (!readsAsWritten(markdown))
+        return parsedLine(markdown);
+    InlineText read;
+    read.lines.append(Line{markdown, markdown, {}});
+    return read;
+}
+
+InlineText InlineText::parsedLine(const QString& markdown)
+{
     const CommonMarkTree tree((QString(paragraphStart) + markdown).toUtf8());
     cmark_node* paragraph = cmark_node_first_child(tree.root());
     if (!paragraph)
@@ -106,4 +115,25 @@ QString InlineText::trimmedVisible(const QString& text)
     while (end > begin && blank(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
+}
+
+bool InlineText::readsAsWritten(QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'*':
+        case u'_':
+        case u'`':
+        case u'[':
+        case u']':
+        case u'<':
+        case u'&':
+        case u'\\':
+        case u'\0':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }

@@ -11,12 +11,46 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 struct MarkdownPatterns {
     const QRegularExpression numberedTitle = notePattern(QStringLiteral("^\\s*\\d+[.、]\\s+\\*\\*(.+?)\\*\\*\\s*$"));
     const QRegularExpression heading = notePattern(QStringLiteral("^#{2,4}\\s+(.+)$"));
     const QRegularExpression titleSplit = notePattern(QStringLiteral("^(.+?)[（(]([^）)]+)[）)]$"));
+
+    // The patterns' matches, asked only of lines that can match: most lines are neither, and a look at
+    // their first characters costs far less than the pattern. No value when the line does not match.
+    std::optional<QRegularExpressionMatch> numberedTitleIn(const QString& line) const
+    {
+        qsizetype i = 0;
+        while (i < line.size() && TextRules::isWhiteSpace(line.at(i).unicode()))
+            ++i;
+        if (i == line.size())
+            return {};
+        char32_t first = line.at(i).unicode();
+        if (QChar::isHighSurrogate(first) && i + 1 < line.size() && line.at(i + 1).isLowSurrogate())
+            first = QChar::surrogateToUcs4(line.at(i), line.at(i + 1));
+        if (!QChar::isDigit(first) || !line.contains(QStringLiteral("**")))
+            return {};
+        return matched(numberedTitle, line);
+    }
+    std::optional<QRegularExpressionMatch> headingIn(const QString& line) const
+    {
+        if (!line.startsWith(QStringLiteral("##")))
+            return {};
+        return matched(heading, line);
+    }
+
+private:
+    static std::optional<QRegularExpressionMatch> matched(const QRegularExpression& pattern, const QString& line)
+    {
+        QRegularExpressionMatch match = pattern.match(line);
+        if (!match.hasMatch())
+            return {};
+        return match;
+    }
 };
 
 // A line of the text and its number as an editor counts lines (CR LF ends one line).
@@ -115,21 +149,19 @@ public:
                 m_collectionTitle = m_titles.read(headingText(line.text.mid(2))).text;
                 continue;
             }
-            const QRegularExpressionMatch title = m_patterns.numberedTitle.match(line.text);
-            if (title.hasMatch()) {
-                openEntry(afterNumber(title), line);
+            if (const auto title = m_patterns.numberedTitleIn(line.text)) {
+                openEntry(afterNumber(*title), line);
                 continue;
             }
-            const QRegularExpressionMatch heading = m_patterns.heading.match(line.text);
-            const QString headingTitle = heading.hasMatch() ? headingText(heading.captured(1)) : QString();
+            const auto heading = m_patterns.headingIn(line.text);
+            const QString headingTitle = heading ? headingText(heading->captured(1)) : QString();
             if (headingTitle.isEmpty()) {
                 body(line.text, kind);
                 continue;
             }
             // A heading that holds a numbered bold title is that title, whichever the style.
-            const QRegularExpressionMatch numberedHeading = m_patterns.numberedTitle.match(headingTitle);
-            if (numberedHeading.hasMatch()) {
-                openEntry(afterNumber(numberedHeading), line);
+            if (const auto numberedHeading = m_patterns.numberedTitleIn(headingTitle)) {
+                openEntry(afterNumber(*numberedHeading), line);
             } else if (numbered) {
                 finish();
                 closeCategory();
@@ -167,7 +199,7 @@ private:
     {
         CodeFence fence;
         for (const NoteLine& line : lines) {
-            if (fence.take(line.text) == CodeFence::Line::Text && m_patterns.numberedTitle.match(line.text).hasMatch())
+            if (fence.take(line.text) == CodeFence::Line::Text && m_patterns.numberedTitleIn(line.text))
                 return true;
         }
         return false;

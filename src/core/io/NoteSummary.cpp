@@ -5,9 +5,9 @@
 #include "core/io/InlineText.h"
 #include "core/io/NoteBody.h"
 #include "core/io/NotePattern.h"
-#include "core/io/WikiLinks.h"
 #include "core/support/TextRules.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -42,30 +42,6 @@ QString dedented(const QString& line, qsizetype columns)
     return QString(qMax<qsizetype>(0, taken - columns), u' ') + line.mid(i);
 }
 
-// The lines as one Markdown text, without the indentation its lines of text share: the lines under a
-// numbered title are often indented as its list item's, which would make them code on their own.
-// Fences, code and thematic breaks do not count.
-QByteArray markdownOf(const QStringList& lines, const QList<CodeFence::Line>& kinds)
-{
-    QStringList prepared;
-    prepared.reserve(lines.size());
-    qsizetype common = std::numeric_limits<qsizetype>::max();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (kinds[i] != CodeFence::Line::Text) {
-            prepared.append(lines[i]);
-            continue;
-        }
-        prepared.append(BoldPairs::removed(WikiLinks::shown(lines[i]), labels));
-        if (NoteBody::carriesText(prepared.last(), kinds[i]))
-            common = qMin(common, indentOf(prepared.last()));
-    }
-    if (common > 0 && common != std::numeric_limits<qsizetype>::max()) {
-        for (QString& line : prepared)
-            line = dedented(line, common);
-    }
-    return prepared.join(QLatin1Char('\n')).toUtf8();
-}
-
 QString firstCodeLine(cmark_node* block)
 {
     const QString code = QString::fromUtf8(cmark_node_get_literal(block));
@@ -98,8 +74,12 @@ QString firstRow(cmark_node* table)
 bool holdsNoText(const QString& html)
 {
     const QString start = TextRules::trimmedWhiteSpace(html).left(10).toLower();
-    for (const char* opening : {"<!", "<?", "<script", "<style", "<pre", "<textarea"}) {
-        if (start.startsWith(QLatin1String(opening)))
+    if (start.startsWith(u"<!") || start.startsWith(u"<?"))
+        return true;
+    for (const char* name : {"<script", "<style", "<pre", "<textarea"}) {
+        const QLatin1String opening(name);
+        if (start.startsWith(opening)
+            && (start.size() == opening.size() || start.at(opening.size()) == u'>' || start.at(opening.size()).isSpace()))
             return true;
     }
     return false;
@@ -122,7 +102,66 @@ bool NoteSummary::holdsText(const QString& outsideImages) const
     return !InlineText::trimmedVisible(outsideImages).isEmpty() && !m_imagesAlone.match(outsideImages).hasMatch();
 }
 
+// The lines as one Markdown text, without the indentation its lines of text share: the lines under a
+// numbered title are often indented as its list item's, which would make them code on their own.
+// Fences, code and thematic breaks do not count.
+QByteArray NoteSummary::markdownOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
+{
+    QStringList prepared;
+    prepared.reserve(lines.size());
+    qsizetype common = std::numeric_limits<qsizetype>::max();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (kinds[i] != CodeFence::Line::Text) {
+            prepared.append(lines[i]);
+            continue;
+        }
+        prepared.append(BoldPairs::removed(m_wikiLinks.shown(lines[i]), labels));
+        if (NoteBody::carriesText(prepared.last(), kinds[i]))
+            common = qMin(common, indentOf(prepared.last()));
+    }
+    if (common > 0 && common != std::numeric_limits<qsizetype>::max()) {
+        for (QString& line : prepared)
+            line = dedented(line, common);
+    }
+    return prepared.join(QLatin1Char('\n')).toUtf8();
+}
+
+QString NoteSummary::firstLineAsWritten(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (kinds[i] != CodeFence::Line::Text)
+            return {};
+        const QString line = BoldPairs::removed(m_wikiLinks.shown(lines[i]), labels);
+        const QString text = TextRules::trimmedWhiteSpace(line);
+        if (text.isEmpty())
+            continue;
+        // A paragraph begins here, whatever follows, unless the line is indented as code, starts with
+        // what may mark another block (any ASCII character but a letter: "#", ">", "-", "1.", "|", …),
+        // or heads a table.
+        const char16_t first = text.front().unicode();
+        const bool asciiLetter = (first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z');
+        if (indentOf(line) >= 4 || (first < 0x80 && !asciiLetter) || !InlineText::readsAsWritten(text)
+            || InlineText::trimmedVisible(text).isEmpty())
+            return {};
+        if (i + 1 < lines.size()) {
+            const QString next = TextRules::trimmedWhiteSpace(lines[i + 1]);
+            if (!next.isEmpty() && std::all_of(next.cbegin(), next.cend(), [](QChar c) {
+                    return c == u'|' || c == u':' || c == u'-' || TextRules::isWhiteSpace(c.unicode());
+                }))
+                return {};
+        }
+        return InlineText::trimmedVisible(text);
+    }
+    return {};
+}
+
 QString NoteSummary::of(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
+{
+    const QString asWritten = firstLineAsWritten(lines, kinds);
+    return asWritten.isEmpty() ? parsedOf(lines, kinds) : asWritten;
+}
+
+QString NoteSummary::parsedOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
 {
     const CommonMarkTree tree(markdownOf(lines, kinds));
     QString fallback;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/io/CodeFence.h"
+#include "core/io/WikiLinks.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -19,9 +20,18 @@ public:
     // body without a line of text gives its first code line, a table's first row (its cells joined by
     // " / ") or the first image's alt text, whichever comes first; empty when it has none of these.
     QString of(const QStringList& lines, const QList<CodeFence::Line>& kinds) const;
+    // The same, always from a parse of the whole body (`of` passes it by when the first line of text
+    // reads as written; the fuzz target checks they agree).
+    QString parsedOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const;
 
 private:
     bool holdsText(const QString& outsideImages) const;
+    // The summary when the body's first line of text reads as written; empty when only a parse of the
+    // whole body tells.
+    QString firstLineAsWritten(const QStringList& lines, const QList<CodeFence::Line>& kinds) const;
+    // The lines as one Markdown text to parse.
+    QByteArray markdownOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const;
 
     const QRegularExpression m_imagesAlone;
+    const WikiLinks m_wikiLinks;
 };

@@ -3,7 +3,6 @@
 #include "core/io/BoldPairs.h"
 #include "core/io/InlineText.h"
 #include "core/io/NotePattern.h"
-#include "core/io/WikiLinks.h"
 #include "core/support/TextRules.h"
 
 NoteTitleReader::NoteTitleReader()
@@ -13,7 +12,7 @@ NoteTitleReader::NoteTitleReader()
 
 NoteTitleReader::Title NoteTitleReader::read(const QString& written) const
 {
-    const QString markdown = BoldPairs::removed(WikiLinks::shown(TextRules::trimmedWhiteSpace(written)));
+    const QString markdown = BoldPairs::removed(m_wikiLinks.shown(TextRules::trimmedWhiteSpace(written)));
     const InlineText inlines = InlineText::ofLine(markdown);
     QString text = inlines.lines.value(0).text;
     text.remove(QLatin1Char('`'));

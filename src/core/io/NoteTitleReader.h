@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/io/WikiLinks.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -22,4 +24,5 @@ public:
 
 private:
     const QRegularExpression m_headingID;
+    const WikiLinks m_wikiLinks;
 };

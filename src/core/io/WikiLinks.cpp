@@ -2,22 +2,22 @@
 
 #include "core/io/NotePattern.h"
 
-namespace WikiLinks {
+WikiLinks::WikiLinks()
+    : m_link(notePattern(QStringLiteral("\\[\\[([^\\[\\]|]*)(?:\\|([^\\[\\]]*))?\\]\\]")))
+{
+}
 
-QString shown(const QString& text)
+QString WikiLinks::shown(const QString& text) const
 {
     if (!text.contains(QStringLiteral("[[")))
         return text;
-    static const QRegularExpression link = notePattern(QStringLiteral("\\[\\[([^\\[\\]|]*)(?:\\|([^\\[\\]]*))?\\]\\]"));
     QString result;
     qsizetype from = 0;
-    for (const QRegularExpressionMatch& match : link.globalMatch(text)) {
+    for (const QRegularExpressionMatch& match : m_link.globalMatch(text)) {
         result += QStringView(text).mid(from, match.capturedStart() - from);
         result += match.hasCaptured(2) ? match.captured(2) : match.captured(1);
         from = match.capturedEnd();
     }
     result += QStringView(text).mid(from);
     return result;
-}
-
 }
