@@ -46,8 +46,10 @@ void PlainToolTip::setAccessibleName(QWidget* widget, const QString& name)
 void PlainToolTip::describe()
 {
     // "前往学习单元 7" already says "学习单元 7"; "返回词库" does not say "退出专注阅读（Ctrl+Shift+L）".
-    const bool said = m_widget->accessibleName().contains(m_text);
-    m_widget->setAccessibleDescription(said ? QString() : m_text);
+    const QString description = m_widget->accessibleName().contains(m_text) ? QString() : m_text;
+    // Views set their labels again on every change of the model: tell screen readers only of a real change.
+    if (m_widget->accessibleDescription() != description)
+        m_widget->setAccessibleDescription(description);
 }
 
 bool PlainToolTip::eventFilter(QObject* watched, QEvent* event)
