@@ -215,7 +215,9 @@ public:
             const Node node = read(path, true, false);
             if (!node.read)
                 continue;
-            counted.append({path, node.role, int(node.children.size())});
+            const QString description =
+                property(path, QStringLiteral("Description")).value_or(QVariant()).toString();
+            counted.append({path, node.role, int(node.children.size()), node.name, description});
             for (const Ref& child : node.children) {
                 if (!child.path.isEmpty() && child.path != nullPath && counted.size() + next.size() < maxWalked)
                     next.append(child.path);

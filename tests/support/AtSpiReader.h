@@ -37,11 +37,13 @@ public:
         quint64 round = 0;
         QList<Row> rows;
     };
-    // An object of the tree and its child count, as the reader read them.
+    // An object of the tree, its name and description and its child count, as the reader read them.
     struct Counted {
         QString path;
         QString role;
         int children = 0;
+        QString name;
+        QString description;
     };
     // A child named at an index that the object's count, read right after, does not hold.
     struct PastTheEnd {
@@ -91,8 +93,8 @@ public:
     // The bridge's object events heard (state, children and property changes).
     quint64 eventsHeard() const { return m_events.load(); }
 
-    // Walks this application's whole tree once and counts the children of every object (at most a few
-    // thousand). Runs the main thread's events while the reader walks; empty when it did not finish in
+    // Walks this application's whole tree once, reads every object's name and description and counts its
+    // children (at most a few thousand objects). Runs the main thread's events while the reader walks; empty when it did not finish in
     // time, and so is every later question.
     QList<Counted> countTree();
     // Asks each of `objects` for its child at the count read before less one, at that count and past it,

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 class QWidget;
 
 namespace ViewTestSupport {
@@ -30,6 +32,10 @@ public:
 
 // Moves the pointer over `widget` to `at` (a mouse move without buttons), as a real pointer would.
 void movePointer(QWidget* widget, QPoint at);
+
+// The tooltip that shows when the pointer rests on `widget` at `at` (its centre by default), as
+// `QToolTip` shows it (rich text or plain); empty when none shows. Hides it again.
+QString toolTipShown(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 
 // Writes `widget` as it looks in the light and in the dark appearance to <name>.png and <name>-dark.png
 // in `shotsFolder()`. Never fails a test: a shot that cannot be written only

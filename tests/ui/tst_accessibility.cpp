@@ -8,6 +8,7 @@
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/MossButton.h"
+#include "ui/common/PlainText.h"
 #include "ui/list/EntryListView.h"
 #include "ui/reading/ConceptChip.h"
 #include "ui/reading/EntryHeaderBar.h"
@@ -307,12 +308,15 @@ private Q_SLOTS:
                                                           : window.findChild<SidebarView*>()->orderButton();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         QCOMPARE(accessible->text(QAccessible::Name), name);
-        QVERIFY2(button->toolTip().contains(toolTip), qPrintable(button->toolTip()));
+        QCOMPARE(ViewTestSupport::toolTipShown(button), PlainText::toolTip(toolTip));
+        // The name says what the tooltip says: it is not read a second time as the description.
+        QCOMPARE(accessible->text(QAccessible::Description), QString());
         for (int i = 0; i < items.size(); ++i) {
             QAction* action = menuAction(button, items.at(i));
             QVERIFY2(action, qPrintable(items.at(i)));
             action->trigger();
             QTRY_COMPARE(accessible->text(QAccessible::Name), names.at(i));
+            QCOMPARE(accessible->text(QAccessible::Description), QString());
         }
     }
 

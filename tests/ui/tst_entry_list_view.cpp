@@ -237,7 +237,7 @@ private Q_SLOTS:
         const QList<PathBar*> bars = view.pathStrip()->bars();
         QCOMPARE(bars.size(), 24);
         QCOMPARE(bars.first()->position(), 6);
-        QCOMPARE(bars.first()->toolTip(), QStringLiteral("学习单元 7"));
+        QCOMPARE(ViewTestSupport::toolTipShown(bars.first()), PlainText::toolTip(QStringLiteral("学习单元 7")));
         QCOMPARE(bars.first()->accessibleName(), QStringLiteral("前往学习单元 7"));
         for (PathBar* bar : bars) {
             QCOMPARE(bar->isCurrent(), bar->position() == 20);
@@ -350,7 +350,7 @@ private Q_SLOTS:
 
         MenuLabelButton* filter = view.filterButton();
         QCOMPARE(filter->label(), QStringLiteral("全部状态"));
-        QCOMPARE(filter->toolTip(), QStringLiteral("筛选学习状态"));
+        QCOMPARE(ViewTestSupport::toolTipShown(filter), PlainText::toolTip(QStringLiteral("筛选学习状态")));
         QStringList items;
         for (QAction* item : filter->menu()->actions())
             items.append(item->text());
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("  "));
         QCOMPARE(model.search(), QStringLiteral("  "));
         QVERIFY(!box->hintLabel()->isVisible() && box->clearButton()->isVisible());
-        QCOMPARE(box->clearButton()->toolTip(), PlainText::toolTip(QStringLiteral("清空搜索")));
+        QCOMPARE(ViewTestSupport::toolTipShown(box->clearButton()), PlainText::toolTip(QStringLiteral("清空搜索")));
         QTest::mouseClick(box->clearButton(), Qt::LeftButton);
         QCOMPARE(model.search(), QString());
         QCOMPARE(field->text(), QString());
@@ -447,7 +447,7 @@ private Q_SLOTS:
         AppModel& model = column.model;
         EntryListView& view = column.view;
         MenuLabelButton* actions = view.actionsButton();
-        QCOMPARE(actions->toolTip(), QStringLiteral("词库操作"));
+        QCOMPARE(ViewTestSupport::toolTipShown(actions), PlainText::toolTip(QStringLiteral("词库操作")));
         QCOMPARE(actions->accessibleName(), QStringLiteral("词库操作"));
         QCOMPARE(actions->size(), QSize(28, 28));
         QStringList items;

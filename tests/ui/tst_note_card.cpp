@@ -157,7 +157,7 @@ private Q_SLOTS:
         world.card()->latestDisclosure()->header()->click();
         QVERIFY(world.card()->latestDisclosure()->isExpanded());
         ViewTestSupport::saveShot(world.window->host, QStringLiteral("reading-conflict"));
-        QVERIFY(world.card()->keepMineButton()->toolTip().contains(QStringLiteral("核对后再次保存")));
+        QVERIFY(ViewTestSupport::toolTipShown(world.card()->keepMineButton()).contains(QStringLiteral("核对后再次保存")));
         world.card()->useLatestButton()->click();
         QCOMPARE(world.card()->editor()->text(), QString());
         QVERIFY(!world.card()->isUnsaved());

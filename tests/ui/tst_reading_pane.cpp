@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(header->readingModeButton()->geometry().topLeft(), QPoint(30, 24));
         QCOMPARE(header->height(), 24 + 30 + 16);
         QCOMPARE(header->width() - header->moreButton()->geometry().right() - 1, 30);
-        QCOMPARE(header->readingModeButton()->toolTip().contains(QStringLiteral("专注阅读（Ctrl+Shift+L）")), true);
+        QCOMPARE(ViewTestSupport::toolTipShown(header->readingModeButton()).contains(QStringLiteral("专注阅读（Ctrl+Shift+L）")), true);
         QCOMPARE(header->previousButton()->accessibleName(), QStringLiteral("上一条（Ctrl+Up）"));
         QCOMPARE(header->nextButton()->accessibleName(), QStringLiteral("下一条（Ctrl+Down）"));
         pane->column()->deeperDisclosure()->header()->click();
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(!header->historyButton()->isVisible());
         QCOMPARE(header->layout()->contentsMargins(), QMargins(30, 12, 30, 10));
         QCOMPARE(header->height(), 12 + 30 + 10);
-        QCOMPARE(header->returnButton()->toolTip().contains(QStringLiteral("退出专注阅读（Ctrl+Shift+L）")), true);
+        QCOMPARE(ViewTestSupport::toolTipShown(header->returnButton()).contains(QStringLiteral("退出专注阅读（Ctrl+Shift+L）")), true);
         QCOMPARE(menuTexts(header), (QStringList{QStringLiteral("收藏词条"), QStringLiteral("编辑词条"), QStringLiteral("变更历史"),
                                                   QStringLiteral("—"), QStringLiteral("复制解释"), QStringLiteral("—"),
                                                   QStringLiteral("移入废纸篓")}));

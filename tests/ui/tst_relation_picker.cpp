@@ -2,6 +2,7 @@
 // offered rows, adding and removing relations, the chip titles it knows and the ones it cannot.
 #include "EditorTestSupport.h"
 #include "ui/common/ConceptFlowLayout.h"
+#include "ui/common/PlainText.h"
 #include "ui/editor/RelationCandidateRow.h"
 #include "ui/editor/RelationChip.h"
 #include "ui/editor/RelationPicker.h"
@@ -322,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(cut->height(), whole->height());
         QVERIFY(!whole->isTitleElided());
         QCOMPARE(whole->shownTitle(), u"词e000"_s);
-        QCOMPARE(whole->removeButton()->toolTip(), u"移除关联"_s);
+        QCOMPARE(ViewTestSupport::toolTipShown(whole->removeButton()), PlainText::toolTip(u"移除关联"_s));
         QCOMPARE(picker->rows().first()->title(), u"词e010"_s);
         ViewTestSupport::saveShot(*sheet.editor(), u"entry-editor-relations"_s);
     }

@@ -324,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(actions[1]->isChecked());
         QCOMPARE(model.collectionOrder(), CollectionOrder::Newest);
         QCOMPARE(fixture.savedState().collectionOrder, CollectionOrder::Newest);
-        QVERIFY(order->toolTip().contains(QStringLiteral("阅读集排序")));
+        QVERIFY(ViewTestSupport::toolTipShown(order).contains(QStringLiteral("阅读集排序")));
 
         QMenu* menu = order->menu();
         menu->popup(order->mapToGlobal(QPoint(0, order->height())));
@@ -550,7 +550,7 @@ private Q_SLOTS:
         AppModel& model = fixture.start();
         SidebarView sidebar(model);
         QVERIFY(ViewFixture::show(sidebar, paneSize));
-        QCOMPARE(sidebar.importButton()->toolTip().contains(QStringLiteral("导入阅读笔记")), true);
+        QCOMPARE(ViewTestSupport::toolTipShown(sidebar.importButton()).contains(QStringLiteral("导入阅读笔记")), true);
         QCOMPARE(sidebar.agentButton()->accessibleName(), QStringLiteral("Agent 连接"));
         QTest::mouseClick(sidebar.importButton(), Qt::LeftButton);
         QVERIFY(model.importPresented());

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QWidget window;
         auto* button = new QuietIconButton(QStringLiteral("bookmark.fill"), QStringLiteral("取消收藏"), false, &window);
         QVERIFY(ViewFixture::show(window, {30, 30}));
-        const QString tooltip = button->toolTip();
+        const QString tooltip = ViewTestSupport::toolTipShown(button);
         const QSet<QRgb> inactive = paintedColours(*button, Palette::paper());
         QVERIFY(inactive.contains(Palette::secondary().rgb()));
         QVERIFY(!inactive.contains(Palette::accent().rgb()));
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(!active.contains(Palette::secondary().rgb()));
         QCOMPARE(button->size(), QSize(30, 30));
         QCOMPARE(button->sizeHint(), QSize(30, 30));
-        QCOMPARE(button->toolTip(), tooltip);
+        QCOMPARE(ViewTestSupport::toolTipShown(button), tooltip);
     }
 
     void mossButtonFace_data()

@@ -6,7 +6,8 @@
 // agent's writes, sheets closed, toasts and the working indicator. A read or an event that reaches a
 // destroyed object ends the run under the sanitizers; after every step the reader hears the list the
 // model shows. The reader also asks every object of the window, the review pane and a sheet for its
-// children by index, at and past the count it read, before and after the content shrinks under it.
+// children by index, at and past the count it read, before and after the content shrinks under it, and
+// reads every object's description.
 #include "AtSpiReader.h"
 #include "RealKeys.h"
 #include "ShellTestSupport.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
@@ -116,6 +118,20 @@ QString namedPastTheEnd(const AtSpiReader::IndexAnswers& answers)
                          .arg(named.index)
                          .arg(named.childRole)
                          .arg(named.count));
+    }
+    return lines.join(u'\n');
+}
+
+// The objects whose description a screen reader would read out with markup, or that says nothing their
+// name does not, one line each; empty when there are none.
+QString misdescribed(const QList<AtSpiReader::Counted>& objects)
+{
+    static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!]"));
+    QStringList lines;
+    for (const AtSpiReader::Counted& object : objects) {
+        if (!object.description.isEmpty()
+            && (object.description.contains(markup) || object.name.contains(object.description)))
+            lines.append(QStringLiteral("%1 (%2) \"%3\": \"%4\"").arg(object.path, object.role, object.name, object.description));
     }
     return lines.join(u'\n');
 }
@@ -336,8 +352,8 @@ private Q_SLOTS:
     }
 
     // The reader counts the children of every object of the application (the main window and the sheet
-    // open over it), then asks each for the child before its count, at it and past it: nothing is named
-    // past the end. The content then shrinks while the reader reads the scroll area that holds it, round
+    // open over it) and reads its description, plain text that says more than the name, or none; then
+    // it asks each for the child before its count, at it and past it: nothing is named past the end. The content then shrinks while the reader reads the scroll area that holds it, round
     // after round, and its scroll bar hides; asked again by the counts read before, every object still
     // names nothing past its end.
     void childrenAskedByIndex()
@@ -359,6 +375,8 @@ private Q_SLOTS:
                                        [&](const AtSpiReader::Counted& object) { return object.path == scrollPath; });
         QVERIFY2(area != counted.cend(), "the walk never came to the scroll area");
         QCOMPARE(area->children, 2);
+        const QString faults = misdescribed(counted);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
         AtSpiReader::IndexAnswers answers = reader.askByIndex(counted);
         QCOMPARE(answers.countsNow.value(scrollPath, -1), 2);
         QCOMPARE(namedPastTheEnd(answers), QString());

@@ -1,6 +1,7 @@
 #include "ui/common/MenuLabelButton.h"
 
 #include "ui/common/FocusRing.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/ThemeColors.h"
@@ -33,7 +34,7 @@ void MenuLabelButton::setLabel(const QString& label)
     if (label == m_label)
         return;
     m_label = label;
-    setAccessibleName(m_namePrefix + label);
+    PlainToolTip::setAccessibleName(this, m_namePrefix + label);
     updateGeometry();
     update();
 }
@@ -41,7 +42,7 @@ void MenuLabelButton::setLabel(const QString& label)
 void MenuLabelButton::setNamePrefix(const QString& prefix)
 {
     m_namePrefix = prefix;
-    setAccessibleName(m_namePrefix + m_label);
+    PlainToolTip::setAccessibleName(this, m_namePrefix + m_label);
 }
 
 void MenuLabelButton::setFrame(QSize frame)

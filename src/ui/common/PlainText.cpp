@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QTextDocument>
-#include <QWidget>
 
 namespace PlainText {
 
@@ -14,11 +13,6 @@ QString toolTip(const QString& text)
     if (text.isEmpty())
         return {};
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-}
-
-void setToolTip(QWidget* widget, const QString& text)
-{
-    widget->setToolTip(toolTip(text));
 }
 
 namespace {

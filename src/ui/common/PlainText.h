@@ -12,14 +12,12 @@ class QWidget;
 // text, never as a mnemonic, never as HTML in a tooltip.
 //
 // QToolTip renders rich text, so "<b>x</b>" would show bold and an `<img src>` would load a local
-// file: tooltips go through `Qt::convertFromPlainText`.
+// file: tooltips go through `Qt::convertFromPlainText`. A widget's tooltip is set with `PlainToolTip`.
 namespace PlainText {
 
 // The rich text that shows `text` literally in a tooltip or an item view's ToolTipRole; empty for an
 // empty text (no tooltip).
 QString toolTip(const QString& text);
-// Sets the widget's tooltip to `text`, shown literally.
-void setToolTip(QWidget* widget, const QString& text);
 
 // A label that shows `text` literally, in `font` and the palette colour `color`.
 QLabel* label(const QString& text, const QFont& font, Palette::Role color, QWidget* parent = nullptr);

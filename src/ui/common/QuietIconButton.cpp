@@ -1,7 +1,7 @@
 #include "ui/common/QuietIconButton.h"
 
 #include "ui/common/FocusRing.h"
-#include "ui/common/PlainText.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/Symbols.h"
@@ -35,8 +35,8 @@ void QuietIconButton::setSymbol(const QString& symbol)
 void QuietIconButton::setLabel(const QString& label)
 {
     m_label = label;
-    PlainText::setToolTip(this, label);
-    setAccessibleName(label);
+    PlainToolTip::setAccessibleName(this, label);
+    PlainToolTip::set(this, label);
 }
 
 void QuietIconButton::setActive(bool active)

@@ -1,7 +1,7 @@
 #include "ui/common/SymbolButton.h"
 
 #include "ui/common/FocusRing.h"
-#include "ui/common/PlainText.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 
 #include <QPainter>
@@ -12,8 +12,8 @@ SymbolButton::SymbolButton(const QString& symbol, int box, Palette::Role color, 
     setFixedSize(box, box);
     setFocusPolicy(Qt::TabFocus);
     setPointingHand(this);
-    PlainText::setToolTip(this, toolTip);
-    setAccessibleName(toolTip);
+    PlainToolTip::setAccessibleName(this, toolTip);
+    PlainToolTip::set(this, toolTip);
 }
 
 void SymbolButton::setSymbol(const QString& symbol)

@@ -1,5 +1,6 @@
 #include "ui/common/TextBlock.h"
 
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/TextLines.h"
 
 #include <QEvent>
@@ -23,7 +24,7 @@ void TextBlock::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(text);
+    PlainToolTip::setAccessibleName(this, text);
     updateGeometry();
     update();
 }

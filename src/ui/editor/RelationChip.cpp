@@ -1,6 +1,7 @@
 #include "ui/editor/RelationChip.h"
 
 #include "ui/common/FocusRing.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Palette.h"
@@ -26,8 +27,8 @@ int symbolBox()
 RelationRemoveButton::RelationRemoveButton(QWidget* parent) : QAbstractButton(parent)
 {
     const QString label = QStringLiteral("移除关联");
-    setToolTip(label);
-    setAccessibleName(label);
+    PlainToolTip::setAccessibleName(this, label);
+    PlainToolTip::set(this, label);
     setFocusPolicy(Qt::TabFocus);
     setPointingHand(this);
     setFixedSize(sizeHint());

@@ -6,6 +6,7 @@
 #include "ui/common/Commands.h"
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/QuietIconButton.h"
 #include "ui/common/SearchField.h"
@@ -135,8 +136,8 @@ QWidget* EntryListView::buildHeader()
 
     m_actions = new MenuLabelButton(QStringLiteral("ellipsis"), Fonts::system(13), Palette::Role::Secondary, row);
     m_actions->setFrame({28, 28});
-    m_actions->setToolTip(QStringLiteral("词库操作"));
-    m_actions->setAccessibleName(QStringLiteral("词库操作"));
+    PlainToolTip::setAccessibleName(m_actions, QStringLiteral("词库操作"));
+    PlainToolTip::set(m_actions, QStringLiteral("词库操作"));
     auto* menu = new QMenu(m_actions);
     connect(menu->addAction(QStringLiteral("导入笔记")), &QAction::triggered, &m_model,
             [this] { m_model.setImportPresented(true); });
@@ -167,7 +168,7 @@ QWidget* EntryListView::buildCountRow()
 
     m_filter = new MenuLabelButton(QStringLiteral("line.3.horizontal.decrease"), Fonts::system(10),
                                    Palette::Role::Secondary, m_countRow);
-    m_filter->setToolTip(QStringLiteral("筛选学习状态"));
+    PlainToolTip::set(m_filter, QStringLiteral("筛选学习状态"));
     m_filter->setNamePrefix(QStringLiteral("筛选学习状态："));
     auto* menu = new QMenu(m_filter);
     connect(menu->addAction(QStringLiteral("全部学习状态")), &QAction::triggered, &m_model,

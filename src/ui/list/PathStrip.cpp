@@ -1,6 +1,7 @@
 #include "ui/list/PathStrip.h"
 
 #include "ui/common/FocusRing.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 #include "ui/list/PathWindow.h"
 #include "ui/theme/Palette.h"
@@ -31,8 +32,8 @@ void PathBar::setPlace(qsizetype position, const QString& entryID, bool current)
     if (position != m_position) {
         m_position = position;
         const QString number = QString::number(position + 1);
-        setToolTip(QStringLiteral("学习单元 ") + number);
-        setAccessibleName(QStringLiteral("前往学习单元 ") + number);
+        PlainToolTip::setAccessibleName(this, QStringLiteral("前往学习单元 ") + number);
+        PlainToolTip::set(this, QStringLiteral("学习单元 ") + number);
     }
     m_entryID = entryID;
     if (current != m_current) {

@@ -5,6 +5,7 @@
 #include "ui/common/MenuLabelButton.h"
 #include "ui/common/OneLineText.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/QuietIconButton.h"
 #include "ui/common/TextButton.h"
 #include "ui/reading/ColumnBlocks.h"
@@ -41,8 +42,8 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
                                   Commands::withShortcut(Commands::title(Commands::Id::ToggleReadingMode), Commands::Id::ToggleReadingMode), false, this);
     m_return = new TextButton(QStringLiteral("返回词库"), Fonts::system(12), Palette::Role::Secondary, this);
     m_return->setSymbol(QStringLiteral("sidebar.left"));
-    PlainText::setToolTip(m_return, Commands::withShortcut(Commands::command(Commands::Id::ToggleReadingMode).alternateTitle,
-                                                           Commands::Id::ToggleReadingMode));
+    PlainToolTip::set(m_return, Commands::withShortcut(Commands::command(Commands::Id::ToggleReadingMode).alternateTitle,
+                                                       Commands::Id::ToggleReadingMode));
     m_returnSpace = flexibleSpace(12, this);
     auto* book = new SymbolView(QStringLiteral("text.book.closed"), 14, Palette::Role::Secondary,
                                 Symbols::Weight::Regular, this);
@@ -61,8 +62,8 @@ EntryHeaderBar::EntryHeaderBar(AppModel& model, const Entry& entry, QWidget* par
     m_more->setFrame({27, 30});
     m_more->setPressedFades(true);
     m_more->setFocusRingRadius(6);
-    PlainText::setToolTip(m_more, QStringLiteral("更多词条操作"));
-    m_more->setAccessibleName(QStringLiteral("更多词条操作"));
+    PlainToolTip::setAccessibleName(m_more, QStringLiteral("更多词条操作"));
+    PlainToolTip::set(m_more, QStringLiteral("更多词条操作"));
     m_menu = new QMenu(this);
     m_more->setMenu(m_menu);
 

@@ -4,6 +4,7 @@
 #include "ui/common/ClickableDisclosure.h"
 #include "ui/common/NoteEditor.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/SectionTitle.h"
 #include "ui/common/SelectableText.h"
 #include "ui/reading/ReadingButtons.h"
@@ -72,7 +73,7 @@ NoteCard::NoteCard(AppModel& model, const Entry& entry, QWidget* parent)
     choices->setSpacing(8);
     m_useLatest = new BorderedButton(QStringLiteral("使用最新理解"), m_conflict);
     m_keepMine = new BorderedButton(QStringLiteral("保留我的草稿"), m_conflict);
-    PlainText::setToolTip(m_keepMine, QStringLiteral("核对后再次保存，将把你的草稿写入最新版本"));
+    PlainToolTip::set(m_keepMine, QStringLiteral("核对后再次保存，将把你的草稿写入最新版本"));
     choices->addWidget(m_useLatest);
     choices->addWidget(m_keepMine);
     choices->addStretch(1);

@@ -4,6 +4,7 @@
 #include "ui/common/AccessibleItems.h"
 #include "ui/common/CheckmarkMenu.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RuleLine.h"
 #include "ui/common/SearchField.h"
@@ -144,7 +145,7 @@ QWidget* SidebarView::makeCountRow()
     m_order->setIconSize(QSize(Symbols::boxForFont(10), Symbols::boxForFont(10)));
     m_order->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_order->setFocusPolicy(Qt::TabFocus);
-    PlainText::setToolTip(m_order, orderTitle);
+    PlainToolTip::set(m_order, orderTitle);
     ThemeColors::bindForeground(m_order, Palette::Role::Accent);
     setPointingHand(m_order);
 
@@ -249,7 +250,7 @@ void SidebarView::showOrder()
     const CollectionOrder order = m_model.collectionOrder();
     m_order->setText(label(order));
     // Named by what it does and the order it shows, as the mastery filter is.
-    m_order->setAccessibleName(orderTitle + QStringLiteral("：") + label(order));
+    PlainToolTip::setAccessibleName(m_order, orderTitle + QStringLiteral("：") + label(order));
     for (QAction* action : m_order->menu()->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(order));
 }

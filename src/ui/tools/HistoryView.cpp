@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "ui/common/PlainText.h"
+#include "ui/common/PlainToolTip.h"
 #include "ui/common/PointingHand.h"
 #include "ui/common/RuleLine.h"
 #include "ui/common/SelectableText.h"
@@ -303,7 +304,7 @@ void HistoryView::updateHeader()
     const std::optional<Entry>& entry = m_model.selectedEntry();
     const QString title = entry ? entry->content.title : QStringLiteral("变更历史");
     m_subtitle->setText(title);
-    PlainText::setToolTip(m_subtitle, title);
+    PlainToolTip::set(m_subtitle, title);
 }
 
 void HistoryView::updateButtons()
