@@ -525,6 +525,12 @@ private slots:
         QTest::newRow("headings that look like other blocks")
             << u"## 1. 概述\n一\n## > 引用\n二\n## - 列表\n三\n## [1]: 定义\n四"_qs
             << QStringList{u"1. 概述||一"_qs, u"> 引用||二"_qs, u"- 列表||三"_qs, u"[1]: 定义||四"_qs};
+        QTest::newRow("words in angle brackets are no HTML")
+            << u"## <iostream>\n一\n## std::vector<int> 与 <b>Option<T></b>\n二\n## 泛型\nVec<T> 是<span>泛型</span>"_qs
+            << QStringList{u"<iostream>||一"_qs, u"std::vector<int> 与 Option<T>||二"_qs, u"泛型||Vec<T> 是泛型"_qs};
+        QTest::newRow("a title of an image alone is its alt text, or its address")
+            << u"## ![标志](logo.png)\n一\n## ![](logo.png)\n二\n## ![[熵.png|300]]\n三"_qs
+            << QStringList{u"标志||一"_qs, u"logo.png||二"_qs, u"熵.png||三"_qs};
         QTest::newRow("a numbered title in a heading, after its number")
             << u"### 3. **A** 与 **B（C）**\n解释"_qs << QStringList{u"A 与 B|C|解释"_qs};
 
@@ -573,6 +579,13 @@ private slots:
         QTest::newRow("invisible characters before the text")
             << u"## 隧穿\n\u200B\t势垒贯穿是一维散射问题\n## 波函数\n\uFEFF波函数描述量子态\n## 方程\n\u2060\u200B \n\u2060 描述演化"_qs
             << QStringList{u"隧穿||势垒贯穿是一维散射问题"_qs, u"波函数||波函数描述量子态"_qs, u"方程||描述演化"_qs};
+        QTest::newRow("markers after white space or invisible characters of other kinds")
+            << u"## 列表\n\u3000- 列表项\n## 标记\n\uFEFF- 列表项\n## 引用\n\u200B> 引用的话\n## 段落\n\u3000\u3000这是一段话"_qs
+            << QStringList{u"列表||列表项"_qs, u"标记||列表项"_qs, u"引用||引用的话"_qs, u"段落||这是一段话"_qs};
+        QTest::newRow("embeds are images, footnotes are passed")
+            << u"## 熵\n![[熵.png|300]] ![[图 1.png]]\n正文[^1]\n\n[^1]: 注释\n## 焓\n[^a]: 先写的注释\n\n热含量。\n"
+               u"## 图\n![[熵.png]]"_qs
+            << QStringList{u"熵||正文"_qs, u"焓||热含量。"_qs, u"图||熵.png"_qs};
         QTest::newRow("lines indented as the list item of a numbered title")
             << u"1. **熵**\n    - **大白话**：系统有多乱\n    - 越乱越难复原\n---\n2. **焓**\n\t热含量。"_qs
             << QStringList{u"熵||系统有多乱"_qs, u"焓||热含量。"_qs};

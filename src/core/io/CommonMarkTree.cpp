@@ -3,7 +3,6 @@
 #include <cmark-gfm-core-extensions.h>
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -31,20 +30,17 @@ bool hasType(cmark_node* node, const char* type)
 
 }
 
-CommonMarkTree::CommonMarkTree(QByteArrayView utf8)
+CommonMarkTree::CommonMarkTree(QByteArrayView utf8, Tables tables)
 {
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    if (!parser)
-        throw std::bad_alloc();
-    for (cmark_syntax_extension* extension : {extensions().table, extensions().tasklist}) {
-        if (extension)
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
+    // cmark's allocator ends the process when memory runs out, so nothing here returns null.
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+    if (tables == Tables::Read && extensions().table)
+        cmark_parser_attach_syntax_extension(parser, extensions().table);
+    if (extensions().tasklist)
+        cmark_parser_attach_syntax_extension(parser, extensions().tasklist);
     cmark_parser_feed(parser, utf8.data(), size_t(utf8.size()));
     m_root = cmark_parser_finish(parser);
     cmark_parser_free(parser);
-    if (!m_root)
-        throw std::bad_alloc();
 }
 
 CommonMarkTree::~CommonMarkTree()
@@ -57,16 +53,9 @@ bool CommonMarkTree::isTable(cmark_node* node)
     return hasType(node, "table");
 }
 
-bool CommonMarkTree::isTableRow(cmark_node* node)
-{
-    return hasType(node, "table_row") || hasType(node, "table_header");
-}
-
 CommonMarkWalk::CommonMarkWalk(cmark_node* root)
     : m_iter(cmark_iter_new(root))
 {
-    if (!m_iter)
-        throw std::bad_alloc();
 }
 
 CommonMarkWalk::~CommonMarkWalk()

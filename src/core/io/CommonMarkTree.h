@@ -4,21 +4,23 @@
 
 #include <cmark-gfm.h>
 
-// A Markdown text as cmark-gfm parses it: CommonMark with GitHub's tables and task lists. Entities are
-// decoded and backslash escapes resolved in the text nodes. Safe on any thread: the two extensions
-// keep no state between parses, and they are registered once.
+// A Markdown text as cmark-gfm parses it: CommonMark with GitHub's tables, task lists and footnotes.
+// Entities are decoded and backslash escapes resolved in the text nodes. Safe on any thread: the two
+// extensions keep no state between parses, and they are registered once.
 class CommonMarkTree {
 public:
-    explicit CommonMarkTree(QByteArrayView utf8);
+    enum class Tables { Read, Ignored };
+
+    // Tables can be left unread: cmark-gfm takes time in the square of a row's cells.
+    explicit CommonMarkTree(QByteArrayView utf8, Tables tables = Tables::Read);
     ~CommonMarkTree();
     CommonMarkTree(const CommonMarkTree&) = delete;
     CommonMarkTree& operator=(const CommonMarkTree&) = delete;
 
     cmark_node* root() const { return m_root; }
 
-    // Whether `node` is a table of the tables extension, or one of its rows.
+    // Whether `node` is a table of the tables extension.
     static bool isTable(cmark_node* node);
-    static bool isTableRow(cmark_node* node);
 
 private:
     cmark_node* m_root = nullptr;

@@ -4,6 +4,10 @@
 #include "core/model/EntryDraft.h"
 #include "core/support/TextRules.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 namespace {
 
 QString literalOf(cmark_node* node)
@@ -15,6 +19,36 @@ QString literalOf(cmark_node* node)
 bool isInvisible(char16_t c)
 {
     return c == 0x200B || c == 0x2060 || c == 0xFEFF;
+}
+
+// The elements of HTML (with a few old ones notes still use): only their tags are markup. Other
+// words in angle brackets are text, as in "std::vector<int>", "#include <iostream>" or "Option<T>".
+constexpr std::string_view htmlElements[] = {
+    "a", "abbr", "acronym", "address", "area", "article", "aside", "audio", "b", "base", "basefont", "bdi", "bdo",
+    "big", "blink", "blockquote", "body", "br", "button", "canvas", "caption", "center", "cite", "code", "col",
+    "colgroup", "data", "datalist", "dd", "del", "details", "dfn", "dialog", "dir", "div", "dl", "dt", "em", "embed",
+    "fieldset", "figcaption", "figure", "font", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5",
+    "h6", "head", "header", "hgroup", "hr", "html", "i", "iframe", "img", "input", "ins", "kbd", "label", "legend",
+    "li", "link", "main", "map", "mark", "marquee", "math", "menu", "meta", "meter", "nav", "nobr", "noscript",
+    "object", "ol", "optgroup", "option", "output", "p", "param", "picture", "pre", "progress", "q", "rp", "rt",
+    "ruby", "s", "samp", "script", "search", "section", "select", "slot", "small", "source", "span", "strike",
+    "strong", "style", "sub", "summary", "sup", "svg", "table", "tbody", "td", "template", "textarea", "tfoot", "th",
+    "thead", "time", "title", "tr", "track", "tt", "u", "ul", "var", "video", "wbr"};
+
+// Whether inline HTML as written is markup: a comment, a declaration, a processing instruction, or the
+// tag of an element of HTML.
+bool isMarkup(const QString& html)
+{
+    if (html.startsWith(u"<!") || html.startsWith(u"<?"))
+        return true;
+    std::string name;
+    for (qsizetype i = html.startsWith(u"</") ? 2 : 1; i < html.size(); ++i) {
+        const char16_t c = html.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'))
+            break;
+        name += char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    return std::binary_search(std::begin(htmlElements), std::end(htmlElements), std::string_view(name));
 }
 
 // A paragraph's text may start with any of these without changing what it means, and CommonMark
@@ -73,8 +107,14 @@ InlineText InlineText::of(cmark_node* block)
                     line.firstImage = alt.isEmpty() ? QString::fromUtf8(cmark_node_get_url(node)) : alt;
             }
             break;
+        case CMARK_NODE_HTML_INLINE: {
+            const QString html = literalOf(node);
+            if (!isMarkup(html))
+                append(html);
+            break;
+        }
         default:
-            // Emphasis gives its children; inline HTML and anything else gives nothing.
+            // Emphasis gives its children; footnote references give nothing.
             break;
         }
     }

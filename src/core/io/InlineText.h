@@ -6,8 +6,9 @@
 struct cmark_node;
 
 // Inline Markdown as a reader sees it: the text of emphasis of every form, code spans, links and
-// entities, with backslash escapes resolved; an image reads as its alt text; HTML tags and comments
-// are dropped, the text between them kept. Line breaks in the source end a line.
+// entities, with backslash escapes resolved; an image reads as its alt text; the tags of HTML elements
+// and comments are dropped, the text between them kept ("<vector>" is no element: it stays). Line
+// breaks in the source end a line.
 struct InlineText {
     struct Line {
         QString text;

@@ -2,6 +2,7 @@
 
 #include "core/io/BoldPairs.h"
 #include "core/io/NotePattern.h"
+#include "core/model/EntryDraft.h"
 #include "core/support/TextRules.h"
 
 namespace {
@@ -10,8 +11,6 @@ bool isBlank(const QString& line)
 {
     return TextRules::trimmedWhiteSpace(line).isEmpty();
 }
-
-const QStringList labels{QStringLiteral("**大白话**："), QStringLiteral("**大白话**:")};
 
 // Three or more of one of "-", "*" and "_", and white space only between and around them.
 bool isThematicBreak(const QString& line)
@@ -36,6 +35,12 @@ NoteBody::NoteBody()
     // numbers, "*注意*" and "**大白话**" are emphasis.
     : m_listMarker(notePattern(QStringLiteral("^\\s*[-*+](?:\\s+|$)")))
 {
+}
+
+const QStringList& NoteBody::labels()
+{
+    static const QStringList written{QStringLiteral("**大白话**："), QStringLiteral("**大白话**:")};
+    return written;
 }
 
 bool NoteBody::carriesText(const QString& line, CodeFence::Line kind)
@@ -81,11 +86,15 @@ NoteBody::Text NoteBody::take()
     for (qsizetype i = 0; i < lines.size(); ++i) {
         kinds.append(kept[first + i].kind);
         if (kinds.last() == CodeFence::Line::Text)
-            lines[i] = BoldPairs::removed(lines[i], labels);
+            lines[i] = BoldPairs::removed(lines[i], labels());
     }
     text.explanation = TextRules::trimmed(lines.join(QLatin1Char('\n')));
-    text.summary = m_summary.of(written, writtenKinds);
-    // A body with nothing a reader would take for text keeps its first line as written.
+    // An excerpt past the limit of an entry (each UTF-16 unit is a UTF-8 byte at least) has the entry
+    // refused whatever its summary: its body is not parsed.
+    if (text.excerpt.size() <= EntryDraft::maximumBytes)
+        text.summary = m_summary.of(written, writtenKinds);
+    // A body with nothing a reader takes for text (an HTML comment, a link definition) keeps the first
+    // line of its explanation.
     if (text.summary.isEmpty())
         text.summary = lines.first();
     return text;

@@ -22,6 +22,8 @@ public:
 
     // Blank lines carry nothing, nor do thematic breaks ("---", "***", "_ _ _") outside code.
     static bool carriesText(const QString& line, CodeFence::Line kind);
+    // The labels removed from every line outside code: "**大白话**：" and "**大白话**:".
+    static const QStringList& labels();
 
     void append(const QString& line, CodeFence::Line kind) { m_lines.append({line, kind}); }
     // What the entry takes from the lines appended since the last call; the lines are then dropped.

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QStringList labels{QStringLiteral("**大白话**："), QStringLiteral("**大白话**:")};
-
 // Columns of the spaces and tabs `line` begins with: a tab advances to the next multiple of four.
 qsizetype indentOf(const QString& line)
 {
@@ -28,6 +26,28 @@ qsizetype indentOf(const QString& line)
     }
     return columns;
 }
+
+bool isInvisibleOrSpace(QChar c)
+{
+    return TextRules::isWhiteSpace(c.unicode()) || c == QChar(0x200B) || c == QChar(0x2060) || c == QChar(0xFEFF);
+}
+
+// A line of text as the parser is to read it. White space that CommonMark does not count as indentation
+// (U+3000, U+00A0) and invisible characters (U+200B, U+2060, U+FEFF) at its start go, with the spaces
+// and tabs among them: a list marker or quote after them is read as one.
+QString readable(const QString& line)
+{
+    qsizetype start = 0;
+    bool unusual = false;
+    while (start < line.size() && isInvisibleOrSpace(line.at(start))) {
+        unusual = unusual || (line.at(start) != u' ' && line.at(start) != u'\t');
+        ++start;
+    }
+    return unusual ? line.mid(start) : line;
+}
+
+// Rows this wide are no table of notes; cmark-gfm would take time in the square of their cells.
+constexpr qsizetype widestTableRow = 256;
 
 // `line` with `columns` columns of its indentation taken away (all of it when it has fewer).
 QString dedented(const QString& line, qsizetype columns)
@@ -78,8 +98,8 @@ bool holdsNoText(const QString& html)
         return true;
     for (const char* name : {"<script", "<style", "<pre", "<textarea"}) {
         const QLatin1String opening(name);
-        if (start.startsWith(opening)
-            && (start.size() == opening.size() || start.at(opening.size()) == u'>' || start.at(opening.size()).isSpace()))
+        const QChar after = start.size() > opening.size() ? start.at(opening.size()) : QChar(u' ');
+        if (start.startsWith(opening) && (after == u'>' || after.isSpace()))
             return true;
     }
     return false;
@@ -105,17 +125,20 @@ bool NoteSummary::holdsText(const QString& outsideImages) const
 // The lines as one Markdown text, without the indentation its lines of text share: the lines under a
 // numbered title are often indented as its list item's, which would make them code on their own.
 // Fences, code and thematic breaks do not count.
-QByteArray NoteSummary::markdownOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
+NoteSummary::Markdown NoteSummary::markdownOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
 {
     QStringList prepared;
     prepared.reserve(lines.size());
     qsizetype common = std::numeric_limits<qsizetype>::max();
+    bool readTables = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].count(u'|') > widestTableRow)
+            readTables = false;
         if (kinds[i] != CodeFence::Line::Text) {
             prepared.append(lines[i]);
             continue;
         }
-        prepared.append(BoldPairs::removed(m_wikiLinks.shown(lines[i]), labels));
+        prepared.append(readableText(lines[i]));
         if (NoteBody::carriesText(prepared.last(), kinds[i]))
             common = qMin(common, indentOf(prepared.last()));
     }
@@ -123,7 +146,12 @@ QByteArray NoteSummary::markdownOf(const QStringList& lines, const QList<CodeFen
         for (QString& line : prepared)
             line = dedented(line, common);
     }
-    return prepared.join(QLatin1Char('\n')).toUtf8();
+    return {prepared.join(QLatin1Char('\n')).toUtf8(), readTables};
+}
+
+QString NoteSummary::readableText(const QString& line) const
+{
+    return readable(BoldPairs::removed(m_wikiLinks.shown(line), NoteBody::labels()));
 }
 
 QString NoteSummary::firstLineAsWritten(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
@@ -131,7 +159,7 @@ QString NoteSummary::firstLineAsWritten(const QStringList& lines, const QList<Co
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (kinds[i] != CodeFence::Line::Text)
             return {};
-        const QString line = BoldPairs::removed(m_wikiLinks.shown(lines[i]), labels);
+        const QString line = readableText(lines[i]);
         const QString text = TextRules::trimmedWhiteSpace(line);
         if (text.isEmpty())
             continue;
@@ -163,7 +191,9 @@ QString NoteSummary::of(const QStringList& lines, const QList<CodeFence::Line>& 
 
 QString NoteSummary::parsedOf(const QStringList& lines, const QList<CodeFence::Line>& kinds) const
 {
-    const CommonMarkTree tree(markdownOf(lines, kinds));
+    const Markdown markdown = markdownOf(lines, kinds);
+    const CommonMarkTree tree(markdown.text,
+                              markdown.readTables ? CommonMarkTree::Tables::Read : CommonMarkTree::Tables::Ignored);
     QString fallback;
     CommonMarkWalk walk(tree.root());
     while (walk.next()) {
@@ -204,9 +234,12 @@ QString NoteSummary::parsedOf(const QStringList& lines, const QList<CodeFence::L
             }
             break;
         }
+        case CMARK_NODE_FOOTNOTE_DEFINITION:
+        case CMARK_NODE_THEMATIC_BREAK:
+            walk.skipChildren();
+            break;
         default:
-            // The document, block quotes, lists and their items hold blocks to read; a thematic break
-            // holds nothing.
+            // The document, block quotes, lists and their items hold blocks to read.
             break;
         }
     }

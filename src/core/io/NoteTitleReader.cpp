@@ -14,8 +14,13 @@ NoteTitleReader::Title NoteTitleReader::read(const QString& written) const
 {
     const QString markdown = BoldPairs::removed(m_wikiLinks.shown(TextRules::trimmedWhiteSpace(written)));
     const InlineText inlines = InlineText::ofLine(markdown);
-    QString text = inlines.lines.value(0).text;
+    const InlineText::Line line = inlines.lines.value(0);
+    QString text = line.text;
     text.remove(QLatin1Char('`'));
     text.remove(m_headingID);
-    return {TextRules::trimmedWhiteSpace(text), inlines.webLink};
+    text = TextRules::trimmedWhiteSpace(text);
+    // A title of an image without alt text is named by the image's address.
+    if (text.isEmpty())
+        text = TextRules::trimmedWhiteSpace(line.firstImage);
+    return {text, inlines.webLink};
 }

@@ -10,7 +10,7 @@
 // text), entities, backslash escapes and HTML tags are read as CommonMark reads them; bold that
 // CommonMark leaves as written beside punctuation ("**熵（Entropy）**的定义") goes too. A wiki link
 // ("[[负反馈]]", "[[页面|显示]]") reads as the text it shows, a trailing heading id ("{#free-energy}")
-// and every backtick go.
+// and every backtick go. A title of nothing but an image without alt text is the image's address.
 class NoteTitleReader {
 public:
     NoteTitleReader();

@@ -73,7 +73,7 @@ EntryDraft EntryDraft::validated() const
         throw LibraryError::invalid(QStringLiteral("请写下一句话解释。"));
     // Every UTF-16 unit takes at most three UTF-8 bytes; count exactly only near the limit.
     const QString text = searchText();
-    if (text.size() * 3 > 1'000'000 && text.toUtf8().size() > 1'000'000)
+    if (text.size() * 3 > maximumBytes && text.toUtf8().size() > maximumBytes)
         throw LibraryError::invalid(QStringLiteral("单个词条内容不能超过 1 MB。"));
     if (id && (id->isEmpty() || TextRules::hasMoreCharactersThan(*id, 200)))
         throw LibraryError::invalid(QStringLiteral("词条 ID 无效。"));

@@ -27,6 +27,8 @@ struct EntryDraft {
     QStringList relatedIDs;
 
     static QString defaultCategory() { return QStringLiteral("未分类"); }
+    // The most an entry's texts may hold together, in UTF-8 bytes.
+    static constexpr qsizetype maximumBytes = 1'000'000;
     // A full http or https address (with a host): what `sourceURL` may hold when it is not empty.
     static bool isWebLink(const QString& link);
 
