@@ -528,6 +528,9 @@ private slots:
         QTest::newRow("words in angle brackets are no HTML")
             << u"## <iostream>\n一\n## std::vector<int> 与 <b>Option<T></b>\n二\n## 泛型\nVec<T> 是<span>泛型</span>"_qs
             << QStringList{u"<iostream>||一"_qs, u"std::vector<int> 与 Option<T>||二"_qs, u"泛型||Vec<T> 是泛型"_qs};
+        QTest::newRow("words in angle brackets over two lines keep to the first")
+            << u"## 中位数\n<f the two middle values.\nimg src=\"bloom.png\" />\n"_qs
+            << QStringList{u"中位数||<f the two middle values."_qs};
         QTest::newRow("a title of an image alone is its alt text, or its address")
             << u"## ![标志](logo.png)\n一\n## ![](logo.png)\n二\n## ![[熵.png|300]]\n三"_qs
             << QStringList{u"标志||一"_qs, u"logo.png||二"_qs, u"熵.png||三"_qs};

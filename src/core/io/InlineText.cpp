@@ -64,19 +64,24 @@ InlineText InlineText::of(cmark_node* block)
     // Inside an image everything is its alt text: `image` is the image being read, null outside.
     cmark_node* image = nullptr;
     QString alt;
+    const auto append = [&](const QString& text) {
+        if (image) {
+            alt += text;
+        } else {
+            read.lines.last().text += text;
+            read.lines.last().outsideImages += text;
+        }
+    };
+    const auto breakLine = [&] {
+        if (image)
+            alt += u' ';
+        else
+            read.lines.append(Line{});
+    };
     CommonMarkWalk walk(block);
     walk.next();  // the block itself
     while (walk.next() && walk.node() != block) {
         cmark_node* node = walk.node();
-        Line& line = read.lines.last();
-        const auto append = [&](const QString& text) {
-            if (image) {
-                alt += text;
-            } else {
-                line.text += text;
-                line.outsideImages += text;
-            }
-        };
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_CODE:
@@ -84,11 +89,21 @@ InlineText InlineText::of(cmark_node* block)
             break;
         case CMARK_NODE_SOFTBREAK:
         case CMARK_NODE_LINEBREAK:
-            if (image)
-                alt += u' ';
-            else
-                read.lines.append(Line{});
+            breakLine();
             break;
+        case CMARK_NODE_HTML_INLINE: {
+            // Words in angle brackets may run over lines as a tag does: each line break ends a line.
+            const QString html = literalOf(node);
+            if (isMarkup(html))
+                break;
+            const QStringList pieces = html.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    breakLine();
+                append(pieces[i]);
+            }
+            break;
+        }
         case CMARK_NODE_LINK:
             if (walk.entering() && read.webLink.isEmpty()) {
                 const QString target = QString::fromUtf8(cmark_node_get_url(node));
@@ -102,17 +117,12 @@ InlineText InlineText::of(cmark_node* block)
                 alt.clear();
             } else if (!walk.entering() && node == image) {
                 image = nullptr;
+                Line& line = read.lines.last();
                 line.text += alt;
                 if (line.firstImage.isEmpty())
                     line.firstImage = alt.isEmpty() ? QString::fromUtf8(cmark_node_get_url(node)) : alt;
             }
             break;
-        case CMARK_NODE_HTML_INLINE: {
-            const QString html = literalOf(node);
-            if (!isMarkup(html))
-                append(html);
-            break;
-        }
         default:
             // Emphasis gives its children; footnote references give nothing.
             break;
