@@ -1,5 +1,7 @@
 #include "core/io/CommonMarkTree.h"
 
+#include "core/io/CommonMarkMemory.h"
+
 #include <cmark-gfm-core-extensions.h>
 
 #include <cstring>
@@ -32,9 +34,16 @@ bool hasType(cmark_node* node, const char* type)
 
 CommonMarkTree::CommonMarkTree(QByteArrayView utf8, Tables tables)
 {
-    // cmark's allocator ends the process when memory runs out, so nothing here returns null.
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
-    if (tables == Tables::Read && extensions().table)
+    // Tables and footnotes cost every parse time, so they are read only in a text that can hold them: a
+    // table's delimiter row has a "|" or a colon beside a hyphen ("abc" over "---" is a heading), a
+    // footnote begins "[^".
+    const bool mayHoldTables = utf8.contains('|') || utf8.contains(":-") || utf8.contains("-:");
+    const bool mayHoldFootnotes = utf8.contains("[^");
+    CommonMarkMemory::hold();
+    // The allocator ends the process when memory runs out, so nothing here returns null.
+    cmark_parser* parser = cmark_parser_new_with_mem(mayHoldFootnotes ? CMARK_OPT_FOOTNOTES : CMARK_OPT_DEFAULT,
+                                                     CommonMarkMemory::allocator());
+    if (tables == Tables::Read && mayHoldTables && extensions().table)
         cmark_parser_attach_syntax_extension(parser, extensions().table);
     if (extensions().tasklist)
         cmark_parser_attach_syntax_extension(parser, extensions().tasklist);
@@ -45,7 +54,8 @@ CommonMarkTree::CommonMarkTree(QByteArrayView utf8, Tables tables)
 
 CommonMarkTree::~CommonMarkTree()
 {
-    cmark_node_free(m_root);
+    // The nodes' memory goes back with the thread's other trees.
+    CommonMarkMemory::release();
 }
 
 bool CommonMarkTree::isTable(cmark_node* node)

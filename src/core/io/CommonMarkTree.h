@@ -6,7 +6,8 @@
 
 // A Markdown text as cmark-gfm parses it: CommonMark with GitHub's tables, task lists and footnotes.
 // Entities are decoded and backslash escapes resolved in the text nodes. Safe on any thread: the two
-// extensions keep no state between parses, and they are registered once.
+// extensions keep no state between parses, and they are registered once. A tree is read and dropped on
+// the thread that made it (its memory is that thread's).
 class CommonMarkTree {
 public:
     enum class Tables { Read, Ignored };

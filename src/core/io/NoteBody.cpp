@@ -78,7 +78,9 @@ NoteBody::Text NoteBody::take()
     // Removing the marker takes a prefix, at most the first line and the white space after it: the
     // lines left are the last ones kept.
     QString rest = text.excerpt;
-    rest.remove(m_listMarker);
+    // The excerpt is trimmed: a marker is its first character.
+    if (rest.startsWith(u'-') || rest.startsWith(u'*') || rest.startsWith(u'+'))
+        rest.remove(m_listMarker);
     QStringList lines = rest.split(QLatin1Char('\n'));
     const qsizetype first = kept.size() - lines.size();
     QList<CodeFence::Line> kinds;

@@ -119,7 +119,11 @@ NoteSummary::NoteSummary()
 
 bool NoteSummary::holdsText(const QString& outsideImages) const
 {
-    return !InlineText::trimmedVisible(outsideImages).isEmpty() && !m_imagesAlone.match(outsideImages).hasMatch();
+    if (InlineText::trimmedVisible(outsideImages).isEmpty())
+        return false;
+    // Images not read as such begin with "!" or "<".
+    const bool mayBeImages = outsideImages.contains(u'!') || outsideImages.contains(u'<');
+    return !mayBeImages || !m_imagesAlone.match(outsideImages).hasMatch();
 }
 
 // The lines as one Markdown text, without the indentation its lines of text share: the lines under a
